@@ -1,0 +1,69 @@
+#include "engine/core/log.h"
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <algorithm>
+
+namespace engine {
+
+void InitLogging(const LogOptions& options) {
+  auto logger = spdlog::default_logger();
+  logger->sinks().clear();
+  if (options.toStderr) {
+    logger->sinks().push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+  }
+  if (!options.file.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.file.parent_path(), ec);
+    try {
+      logger->sinks().push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(options.file.string()));
+    } catch (const spdlog::spdlog_ex& e) {
+      spdlog::error("Cannot open log file {}: {}", options.file.string(), e.what());
+    }
+  }
+  logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
+  logger->set_level(spdlog::level::info);
+  logger->flush_on(spdlog::level::info);
+}
+
+struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
+  std::vector<std::string> lines;
+  std::mutex& Mutex() { return mutex_; }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    lines.emplace_back(msg.payload.data(), msg.payload.size());
+  }
+  void flush_() override {}
+};
+
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
+  spdlog::default_logger()->sinks().push_back(sink_);
+}
+
+LogCapture::~LogCapture() {
+  auto& sinks = spdlog::default_logger()->sinks();
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+}
+
+std::vector<std::string> LogCapture::Lines() const {
+  std::lock_guard lock(sink_->Mutex());
+  return sink_->lines;
+}
+
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+
+size_t LogCapture::Count(std::string_view text) const {
+  std::lock_guard lock(sink_->Mutex());
+  return static_cast<size_t>(std::count_if(sink_->lines.begin(), sink_->lines.end(),
+                                           [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(sink_->Mutex());
+  sink_->lines.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// Logging for the whole game: spdlog's default logger, info and error only.
+// Lines go to stderr and, once InitLogging has a file, to the log file.
+
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct LogOptions {
+  std::filesystem::path file;  // empty: no file
+  bool toStderr = true;
+};
+
+// Replaces the default logger's sinks. Safe to call more than once.
+void InitLogging(const LogOptions& options);
+
+template <class... Args>
+void LogInfo(fmt::format_string<Args...> format, Args&&... args) {
+  spdlog::info(format, std::forward<Args>(args)...);
+}
+
+template <class... Args>
+void LogError(fmt::format_string<Args...> format, Args&&... args) {
+  spdlog::error(format, std::forward<Args>(args)...);
+}
+
+// Records every line logged while it lives; tests assert on it.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<std::string> Lines() const;
+  bool Contains(std::string_view text) const;
+  size_t Count(std::string_view text) const;
+  void Clear();
+
+ private:
+  struct Sink;
+  std::shared_ptr<Sink> sink_;
+};
+
+}  // namespace engine

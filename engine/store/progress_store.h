@@ -1,0 +1,26 @@
+#pragma once
+// The durable map from case-sensitive text keys to 32-bit signed integers
+// that holds every bit of the player's progress.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class ProgressStore {
+ public:
+  virtual ~ProgressStore() = default;
+
+  // The stored value, or `fallback` when the key was never written.
+  virtual int32_t GetInt(std::string_view key, int32_t fallback = 0) const = 0;
+  // Stores the value; durable once this returns (see the backend's notes).
+  virtual void SetInt(std::string_view key, int32_t value) = 0;
+  virtual bool HasKey(std::string_view key) const = 0;
+  // Every key and value, sorted by key (for `print keys` and tests).
+  virtual std::vector<std::pair<std::string, int32_t>> All() const = 0;
+};
+
+}  // namespace engine

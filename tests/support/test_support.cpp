@@ -1,0 +1,1 @@
+namespace airtime::test {}
