@@ -1,0 +1,66 @@
+#pragma once
+// Position, rotation and scale of a scene object, local to its parent.
+// World values are derived on request by walking up the hierarchy.
+
+#include "engine/core/fwd.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform* parent() const;
+  // Re-parents the object; with worldPositionStays it keeps its world pose.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+
+  Vec3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalEulerAngles(Vec3 deg) { localRotation_ = Quat::Euler(deg); }
+
+  Vec3 position() const;
+  void SetPosition(Vec3 world);
+  Quat rotation() const;
+  void SetRotation(Quat world);
+  Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+  void SetEulerAngles(Vec3 deg) { SetRotation(Quat::Euler(deg)); }
+  void SetPositionAndRotation(Vec3 p, Quat q);
+  // World scale, approximate under rotated non-uniform parents.
+  Vec3 lossyScale() const;
+
+  Vec3 forward() const { return rotation() * Vec3::Forward(); }
+  Vec3 right() const { return rotation() * Vec3::Right(); }
+  Vec3 up() const { return rotation() * Vec3::Up(); }
+
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+  Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
+
+  void Translate(Vec3 worldOffset) { SetPosition(position() + worldOffset); }
+  // Rotates by Euler angles in degrees about the object's own axes.
+  void Rotate(Vec3 deg) { SetLocalRotation(localRotation_ * Quat::Euler(deg)); }
+  void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
+
+  // A direct child by name (inactive ones too), or a path "a/b/c".
+  Transform* Find(std::string_view path) const;
+  int childCount() const;
+  Transform* GetChild(int index) const;
+
+ private:
+  GameObject* owner_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_ = Vec3::One();
+};
+
+}  // namespace engine

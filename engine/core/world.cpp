@@ -1,0 +1,693 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+World::World(WorldOptions options) : fixedClock_(options.fixedDeltaTime), random_(options.seed) {
+  time_.fixedDeltaTime = options.fixedDeltaTime;
+}
+
+World::~World() {
+  for (GameObject* root : RootObjects()) DestroyNow(*root);
+  FlushDestroyed();
+  for (auto& r : routines_)
+    if (r.frame) r.frame.destroy();
+  routines_.clear();
+  scheduled_.clear();
+  services_.clear();
+  systems_.clear();
+  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+}
+
+void World::SetTimeScale(float scale) {
+  if (!(scale >= 0) || !std::isfinite(scale)) {
+    LogError("Time scale {} refused; using 0", scale);
+    scale = 0;
+  }
+  time_.timeScale = scale;
+}
+
+// --- frame ------------------------------------------------------------------
+
+void World::Frame(double realDt) {
+  realDt = std::max(0.0, realDt);
+  time_.frameCount++;
+  inFrame_ = true;
+  time_.unscaledDeltaTime = static_cast<float>(realDt);
+  time_.deltaTime = static_cast<float>(realDt * time_.timeScale);
+  time_.unscaledTime += realDt;
+  time_.time += realDt * time_.timeScale;
+
+  try {
+    mainThread_->Drain();
+  } catch (const std::exception& e) {
+    LogError("A posted main-thread action threw: {}", e.what());
+  }
+  RunPendingStarts();
+
+  FixedStepClock::Advance steps = fixedClock_.advance(realDt * time_.timeScale);
+  for (int s = 0; s < steps.steps; ++s) {
+    time_.inFixedStep = true;
+    const float frameDelta = time_.deltaTime;
+    time_.deltaTime = time_.fixedDeltaTime;
+    time_.fixedTime += time_.fixedDeltaTime;
+    walking_ = true;
+    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+      Component* c = components_[i];
+      if (c && c->live_ && c->started_) Guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+    }
+    walking_ = false;
+    for (WorldSystem* sys : systems_) sys->FixedStep(time_.fixedDeltaTime);
+    time_.deltaTime = frameDelta;
+    time_.inFixedStep = false;
+  }
+
+  RunPendingStarts();
+  walking_ = true;
+  for (size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->live_ && c->started_) Guarded(*c, "Update", [c] { c->Update(); });
+  }
+  walking_ = false;
+  for (WorldSystem* sys : systems_) sys->Update(time_.deltaTime);
+
+  RunScheduled();
+  RunRoutines();
+
+  walking_ = true;
+  for (size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->live_ && c->started_) Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
+  }
+  walking_ = false;
+
+  FlushDestroyed();
+  if (pendingLoad_.scene && pendingLoad_.dueFrame <= time_.frameCount) {
+    const SceneInfo* scene = pendingLoad_.scene;
+    auto ops = std::move(pendingLoad_.operations);
+    pendingLoad_ = {};
+    PerformLoad(*scene);
+    for (auto& op : ops) {
+      op->progress_ = 1;
+      op->done_ = true;
+    }
+  } else if (pendingLoad_.scene) {
+    for (auto& op : pendingLoad_.operations) op->progress_ = 0.9f;
+  }
+  inFrame_ = false;
+}
+
+void World::RunPendingStarts() {
+  std::vector<Handle<Component>> batch;
+  batch.swap(pendingStart_);
+  for (auto& h : batch) {
+    Component* c = h.Get();
+    // Deactivated before its Start: it is queued again when it comes back.
+    if (!c || !c->live_ || c->started_) continue;
+    c->started_ = true;
+    Guarded(*c, "Start", [c] { c->Start(); });
+  }
+}
+
+void World::ReportHookFailure(Component& c, const char* hook, const char* what) {
+  LogError("{} of {} on '{}' threw: {}", hook, c.TypeName(), c.gameObject().name(), what);
+}
+
+// --- objects ----------------------------------------------------------------
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+  GameObject& o = *object;
+  o.worldIndex_ = objects_.size();
+  objects_.push_back(std::move(object));
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  }
+  o.activeInHierarchy_ = o.activeSelf_ && (!parent || parent->activeInHierarchy_);
+  return o;
+}
+
+void World::Attach(GameObject& object, std::unique_ptr<Component> c) {
+  Component& ref = *c;
+  ref.owner_ = &object;
+  ref.worldIndex_ = components_.size();
+  object.components_.push_back(std::move(c));
+  components_.push_back(&ref);
+  RefreshComponent(ref);
+}
+
+void World::OnActiveChanged(GameObject& o) {
+  bool now = o.activeSelf_ && (!o.parent_ || o.parent_->activeInHierarchy_);
+  if (now == o.activeInHierarchy_) return;
+  o.activeInHierarchy_ = now;
+  if (!now) DeactivateRoutines(o);
+  std::vector<Handle<Component>> comps;
+  for (auto& c : o.components_) comps.emplace_back(c.get());
+  for (auto& h : comps)
+    if (Component* c = h.Get()) RefreshComponent(*c);
+  std::vector<Handle<GameObject>> kids(o.children_.begin(), o.children_.end());
+  for (auto& h : kids)
+    if (GameObject* child = h.Get(); child && child->parent_ == &o) OnActiveChanged(*child);
+}
+
+void World::RefreshComponent(Component& c) {
+  if (batchDepth_ > 0) {
+    batchObjects_.emplace_back(c.owner_);
+    return;
+  }
+  Handle<Component> self(&c);
+  const bool active = c.owner_->activeInHierarchy_;
+  if (active && !c.awoken_) {
+    c.awoken_ = true;
+    Guarded(c, "Awake", [&c] { c.Awake(); });
+    if (!self) return;
+  }
+  const bool shouldLive = c.owner_->activeInHierarchy_ && c.enabled_ && c.awoken_;
+  if (shouldLive && !c.live_) {
+    c.live_ = true;
+    Guarded(c, "OnEnable", [&c] { c.OnEnable(); });
+    if (self && !c.started_) pendingStart_.push_back(self);
+  } else if (!shouldLive && c.live_) {
+    c.live_ = false;
+    Guarded(c, "OnDisable", [&c] { c.OnDisable(); });
+  }
+}
+
+void World::EndBatch() {
+  if (--batchDepth_ > 0) return;
+  std::vector<Handle<GameObject>> objects;
+  objects.swap(batchObjects_);
+  for (auto& h : objects) {
+    GameObject* o = h.Get();
+    if (!o) continue;
+    std::vector<Handle<Component>> comps;
+    for (auto& c : o->components_) comps.emplace_back(c.get());
+    for (auto& hc : comps)
+      if (Component* c = hc.Get()) RefreshComponent(*c);
+  }
+}
+
+void World::Destroy(GameObject& object) {
+  if (object.destroyQueued_) return;
+  std::function<void(GameObject&)> mark = [&](GameObject& o) {
+    o.destroyQueued_ = true;
+    for (auto* child : o.children_) mark(*child);
+  };
+  mark(object);
+  destroyQueue_.emplace_back(&object);
+}
+
+void World::Destroy(Component& component) {
+  if (component.destroyQueued_) return;
+  component.destroyQueued_ = true;
+  componentDestroyQueue_.emplace_back(&component);
+}
+
+void World::Destroy(GameObject& object, float delay) {
+  ScheduledCall call{Handle<Component>{}, "__destroy", time_.time + std::max(0.0f, delay), nextScheduleSeq_++,
+                     [this, h = Handle<GameObject>(&object)] {
+                       if (GameObject* o = h.Get()) Destroy(*o);
+                     }};
+  scheduled_.push_back(std::move(call));
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+  if (object.parent_) {
+    LogError("DontDestroyOnLoad only keeps root objects; '{}' is moved to the root", object.name());
+    object.transform().SetParent(nullptr, true);
+  }
+  object.persistent_ = true;
+}
+
+void World::FlushDestroyed() {
+  bool any = false;
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    any = true;
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (auto& h : comps)
+      if (Component* c = h.Get()) DestroyComponentNow(*c);
+    auto objects = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& h : objects)
+      if (GameObject* o = h.Get()) DestroyNow(*o);
+  }
+  if (!any) return;
+  std::erase(components_, nullptr);
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
+  std::erase(objects_, nullptr);
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
+  std::erase_if(routines_, [](RoutineEntry& r) {
+    if (!r.stopped || r.running) return false;
+    if (r.frame) r.frame.destroy();
+    return true;
+  });
+}
+
+void World::DestroyNow(GameObject& root) {
+  std::vector<Handle<GameObject>> subtree;
+  std::function<void(GameObject&)> collect = [&](GameObject& o) {
+    o.destroyQueued_ = true;
+    subtree.emplace_back(&o);
+    for (auto* child : o.children_) collect(*child);
+  };
+  collect(root);
+
+  for (auto& h : subtree) {
+    GameObject* o = h.Get();
+    if (!o) continue;
+    DeactivateRoutines(*o);
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->live_) {
+        c->live_ = false;
+        Guarded(*c, "OnDisable", [c] { c->OnDisable(); });
+      }
+    }
+  }
+  for (auto& h : subtree) {
+    GameObject* o = h.Get();
+    if (!o) continue;
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      CancelAllScheduled(*c);
+      StopRoutines(*c);
+      if (c->awoken_) {
+        c->awoken_ = false;
+        Guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
+      }
+    }
+  }
+
+  Handle<GameObject> rootHandle(&root);
+  if (!rootHandle) return;
+  if (root.parent_) std::erase(root.parent_->children_, &root);
+  root.parent_ = nullptr;
+  // Children are deleted before parents so no child points at a dead parent.
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    GameObject* o = it->Get();
+    if (!o) continue;
+    for (auto& c : o->components_) components_[c->worldIndex_] = nullptr;
+    o->components_.clear();
+    objects_[o->worldIndex_].reset();
+  }
+}
+
+void World::DestroyComponentNow(Component& c) {
+  Handle<Component> self(&c);
+  if (c.live_) {
+    c.live_ = false;
+    Guarded(c, "OnDisable", [&c] { c.OnDisable(); });
+  }
+  if (!self) return;
+  CancelAllScheduled(c);
+  StopRoutines(c);
+  if (c.awoken_) {
+    c.awoken_ = false;
+    Guarded(c, "OnDestroy", [&c] { c.OnDestroy(); });
+  }
+  if (!self) return;
+  components_[c.worldIndex_] = nullptr;
+  auto& list = c.owner_->components_;
+  std::erase_if(list, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+GameObject* World::Find(std::string_view name) const {
+  for (auto& o : objects_)
+    if (o && o->activeInHierarchy_ && !o->destroyQueued_ && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+GameObject* World::FindIncludingInactive(std::string_view name) const {
+  for (auto& o : objects_)
+    if (o && !o->destroyQueued_ && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (o && o->activeInHierarchy_ && !o->destroyQueued_ && o->tag_ == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::FindObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o && o->activeInHierarchy_ && !o->destroyQueued_ && o->tag_ == tag) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o && !o->parent_) out.push_back(o.get());
+  return out;
+}
+
+size_t World::ObjectCount() const {
+  return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(), [](auto& o) { return o != nullptr; }));
+}
+
+// --- scheduled calls ----------------------------------------------------------
+
+void World::ScheduleCall(Component& owner, std::string name, float delay, std::function<void()> call) {
+  if (!std::isfinite(delay)) {
+    LogError("Call '{}' on '{}' scheduled with delay {}; running it next frame", name, owner.name(), delay);
+    delay = 0;
+  }
+  scheduled_.push_back(
+      ScheduledCall{Handle<Component>(&owner), std::move(name), time_.time + std::max(0.0f, delay), nextScheduleSeq_++,
+                    std::move(call)});
+}
+
+void World::CancelScheduled(const Component& owner, std::string_view name) {
+  Handle<Component> h(const_cast<Component*>(&owner));
+  std::erase_if(scheduled_, [&](const ScheduledCall& s) { return s.owner == h && s.name == name; });
+}
+
+void World::CancelAllScheduled(const Component& owner) {
+  Handle<Component> h(const_cast<Component*>(&owner));
+  std::erase_if(scheduled_, [&](const ScheduledCall& s) { return s.owner == h; });
+}
+
+bool World::IsScheduled(const Component& owner, std::string_view name) const {
+  Handle<Component> h(const_cast<Component*>(&owner));
+  return std::any_of(scheduled_.begin(), scheduled_.end(),
+                     [&](const ScheduledCall& s) { return s.owner == h && s.name == name; });
+}
+
+void World::RunScheduled() {
+  // Only calls that existed when this pass began; new zero-delay calls wait a frame.
+  const uint64_t passStart = nextScheduleSeq_;
+  for (;;) {
+    auto best = scheduled_.end();
+    for (auto it = scheduled_.begin(); it != scheduled_.end(); ++it) {
+      if (it->seq >= passStart || it->due > time_.time) continue;
+      if (best == scheduled_.end() || it->due < best->due || (it->due == best->due && it->seq < best->seq)) best = it;
+    }
+    if (best == scheduled_.end()) return;
+    ScheduledCall call = std::move(*best);
+    scheduled_.erase(best);
+    if (call.name == "__destroy" && call.owner == Handle<Component>{}) {
+      call.call();
+      continue;
+    }
+    Component* owner = call.owner.Get();
+    if (!owner) continue;
+    Guarded(*owner, call.name.c_str(), [&] { call.call(); });
+  }
+}
+
+// --- routines -----------------------------------------------------------------
+
+uint64_t World::StartRoutine(Component& owner, Routine routine) {
+  if (!routine.valid()) return 0;
+  Routine::HandleType frame = routine.Release();
+  if (frame.done()) {
+    if (auto err = frame.promise().error) {
+      try {
+        std::rethrow_exception(err);
+      } catch (const std::exception& e) {
+        ReportHookFailure(owner, "routine", e.what());
+      } catch (...) {
+        ReportHookFailure(owner, "routine", "unknown exception");
+      }
+    }
+    frame.destroy();
+    return 0;
+  }
+  if (!owner.owner_->activeInHierarchy_ || owner.destroyQueued_ || owner.owner_->destroyQueued_) {
+    LogError("Routine of {} not started: object '{}' is inactive or being destroyed", owner.TypeName(), owner.name());
+    frame.destroy();
+    return 0;
+  }
+  RoutineEntry e{nextRoutineId_++, Handle<Component>(&owner), frame};
+  ArmRoutine(e);
+  routines_.push_back(std::move(e));
+  return routines_.back().id;
+}
+
+void World::ArmRoutine(RoutineEntry& e) {
+  auto& p = e.frame.promise();
+  e.suspendedFrame = time_.frameCount;
+  if (p.waitKind == Routine::WaitKind::kSeconds) {
+    // Carry the last wait's overshoot so chained waits do not drift.
+    double base = e.lastWaitWasSeconds ? e.due : time_.time;
+    e.due = base + std::max(0.0f, p.waitSeconds);
+    e.lastWaitWasSeconds = true;
+  } else {
+    e.lastWaitWasSeconds = false;
+  }
+}
+
+void World::StopRoutine(uint64_t id) {
+  for (auto& r : routines_)
+    if (r.id == id) r.stopped = true;
+}
+
+void World::StopRoutines(const Component& owner) {
+  Handle<Component> h(const_cast<Component*>(&owner));
+  for (auto& r : routines_)
+    if (r.owner == h) r.stopped = true;
+}
+
+void World::DeactivateRoutines(GameObject& object) {
+  for (auto& c : object.components_) StopRoutines(*c);
+}
+
+size_t World::RoutineCount() const {
+  return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return !r.stopped; }));
+}
+
+void World::RunRoutines() {
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = routines_[i];
+    if (e.stopped || e.suspendedFrame >= time_.frameCount) continue;
+    Component* owner = e.owner.Get();
+    if (!owner) {
+      e.stopped = true;
+      continue;
+    }
+    auto& p = e.frame.promise();
+    bool ready = false;
+    switch (p.waitKind) {
+      case Routine::WaitKind::kSeconds:
+        ready = e.due <= time_.time;
+        break;
+      case Routine::WaitKind::kNextFrame:
+      case Routine::WaitKind::kNone:
+        ready = true;
+        break;
+      case Routine::WaitKind::kUntil:
+        try {
+          ready = p.waitCondition ? p.waitCondition() : true;
+        } catch (const std::exception& ex) {
+          ReportHookFailure(*owner, "routine condition", ex.what());
+          e.stopped = true;
+        }
+        break;
+    }
+    if (!ready || e.stopped) continue;
+    ResumeRoutine(e);
+  }
+  std::erase_if(routines_, [](RoutineEntry& r) {
+    if (!r.stopped || r.running) return false;
+    if (r.frame) r.frame.destroy();
+    return true;
+  });
+}
+
+void World::ResumeRoutine(RoutineEntry& entry) {
+  const uint64_t id = entry.id;
+  Routine::HandleType frame = entry.frame;
+  Handle<Component> ownerHandle = entry.owner;
+  entry.running = true;
+  frame.resume();
+  // The body may have started routines: find our entry again.
+  auto it = std::find_if(routines_.begin(), routines_.end(), [id](auto& r) { return r.id == id; });
+  RoutineEntry& e = *it;
+  e.running = false;
+  if (frame.done()) {
+    if (auto err = frame.promise().error) {
+      Component* owner = ownerHandle.Get();
+      try {
+        std::rethrow_exception(err);
+      } catch (const std::exception& ex) {
+        if (owner) ReportHookFailure(*owner, "routine", ex.what());
+      } catch (...) {
+        if (owner) ReportHookFailure(*owner, "routine", "unknown exception");
+      }
+    }
+    e.stopped = true;
+    return;
+  }
+  if (!e.stopped) ArmRoutine(e);
+}
+
+// --- scenes -------------------------------------------------------------------
+
+bool World::ReportUnknownScene(std::string_view asked) const {
+  LogError("Scene '{}' asked for; the build has: {}", asked, scenes_.Describe());
+  return false;
+}
+
+// An async load never finishes in the frame that asked for it.
+uint64_t World::AsyncDueFrame() const { return time_.frameCount + (inFrame_ ? 1 : 2); }
+
+void World::RequestLoad(const SceneInfo* scene, uint64_t dueFrame, std::shared_ptr<AsyncOperation> op) {
+  if (pendingLoad_.scene && pendingLoad_.scene != scene)
+    LogInfo("Scene load of '{}' replaces the pending load of '{}'", scene->name, pendingLoad_.scene->name);
+  // A sync load due this frame must not be pushed back by an async one.
+  pendingLoad_.dueFrame = pendingLoad_.scene ? std::min(pendingLoad_.dueFrame, dueFrame) : dueFrame;
+  if (pendingLoad_.scene && pendingLoad_.scene != scene) pendingLoad_.dueFrame = dueFrame;
+  pendingLoad_.scene = scene;
+  if (op) pendingLoad_.operations.push_back(std::move(op));
+}
+
+bool World::LoadScene(int buildIndex) {
+  const SceneInfo* s = scenes_.Find(buildIndex);
+  if (!s) return ReportUnknownScene(std::to_string(buildIndex));
+  RequestLoad(s, time_.frameCount, nullptr);
+  return true;
+}
+
+bool World::LoadScene(std::string_view name) {
+  const SceneInfo* s = scenes_.Find(name);
+  if (!s) return ReportUnknownScene(name);
+  RequestLoad(s, time_.frameCount, nullptr);
+  return true;
+}
+
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(int buildIndex) {
+  const SceneInfo* s = scenes_.Find(buildIndex);
+  if (!s) {
+    ReportUnknownScene(std::to_string(buildIndex));
+    return nullptr;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  RequestLoad(s, AsyncDueFrame(), op);
+  return op;
+}
+
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(std::string_view name) {
+  const SceneInfo* s = scenes_.Find(name);
+  if (!s) {
+    ReportUnknownScene(name);
+    return nullptr;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  RequestLoad(s, AsyncDueFrame(), op);
+  return op;
+}
+
+bool World::LoadSceneNow(int buildIndex) {
+  const SceneInfo* s = scenes_.Find(buildIndex);
+  if (!s) return ReportUnknownScene(std::to_string(buildIndex));
+  PerformLoad(*s);
+  return true;
+}
+
+bool World::LoadSceneNow(std::string_view name) {
+  const SceneInfo* s = scenes_.Find(name);
+  if (!s) return ReportUnknownScene(name);
+  PerformLoad(*s);
+  return true;
+}
+
+void World::PerformLoad(const SceneInfo& scene) {
+  for (WorldSystem* sys : systems_) sys->BeforeSceneUnload();
+  for (GameObject* root : RootObjects())
+    if (!root->persistent_) DestroyNow(*root);
+  FlushDestroyed();
+  std::erase(components_, nullptr);
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldIndex_ = i;
+  std::erase(objects_, nullptr);
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = i;
+
+  activeScene_ = ActiveScene{scene.buildIndex, scene.name};
+  LogInfo("Scene {} '{}' loaded", scene.buildIndex, scene.name);
+  BeginBatch();
+  try {
+    scene.build(*this);
+  } catch (const std::exception& e) {
+    LogError("Building scene '{}' failed: {}", scene.name, e.what());
+  }
+  EndBatch();
+  for (WorldSystem* sys : systems_) sys->AfterSceneLoad();
+}
+
+GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Quat rotation, GameObject* parent) {
+  const TemplateRegistry::Builder* build = templates_.Find(templateName);
+  if (!build) {
+    std::string known;
+    for (auto& n : templates_.Names()) known += (known.empty() ? "" : ", ") + n;
+    LogError("Template '{}' asked for; known templates: {}", templateName, known.empty() ? "none" : known);
+    return nullptr;
+  }
+  BeginBatch();
+  GameObject* root = nullptr;
+  try {
+    root = &(*build)(*this);
+    if (parent) root->transform().SetParent(&parent->transform(), false);
+    root->transform().SetPositionAndRotation(position, rotation);
+  } catch (const std::exception& e) {
+    LogError("Building template '{}' failed: {}", templateName, e.what());
+  }
+  EndBatch();
+  return root;
+}
+
+// --- application and messages -------------------------------------------------
+
+void World::SetApplicationPaused(bool paused) {
+  if (appPaused_ == paused) return;
+  appPaused_ = paused;
+  std::vector<Handle<Component>> comps;
+  for (Component* c : components_)
+    if (c && c->awoken_ && c->owner_->activeInHierarchy_) comps.emplace_back(c);
+  for (auto& h : comps)
+    if (Component* c = h.Get()) Guarded(*c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+}
+
+void World::ForEachAwakeOnActive(GameObject& target, const std::function<void(Component&)>& f) {
+  if (!target.activeInHierarchy_) return;
+  std::vector<Handle<Component>> comps;
+  for (auto& c : target.components_)
+    if (c->awoken_) comps.emplace_back(c.get());
+  for (auto& h : comps)
+    if (Component* c = h.Get()) f(*c);
+}
+
+void World::SendTriggerEnter(GameObject& target, Component& other) {
+  Handle<Component> o(&other);
+  ForEachAwakeOnActive(target, [&](Component& c) {
+    if (o) Guarded(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(*o); });
+  });
+}
+
+void World::SendTriggerExit(GameObject& target, Component& other) {
+  Handle<Component> o(&other);
+  ForEachAwakeOnActive(target, [&](Component& c) {
+    if (o) Guarded(c, "OnTriggerExit", [&] { c.OnTriggerExit(*o); });
+  });
+}
+
+void World::SendCollisionEnter(GameObject& target, const Collision& collision) {
+  ForEachAwakeOnActive(target, [&](Component& c) { Guarded(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(collision); }); });
+}
+
+void World::SendCollisionStay(GameObject& target, const Collision& collision) {
+  ForEachAwakeOnActive(target, [&](Component& c) { Guarded(c, "OnCollisionStay", [&] { c.OnCollisionStay(collision); }); });
+}
+
+void World::SendCollisionExit(GameObject& target, const Collision& collision) {
+  ForEachAwakeOnActive(target, [&](Component& c) { Guarded(c, "OnCollisionExit", [&] { c.OnCollisionExit(collision); }); });
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+
+namespace airtime::test {
+namespace {
+
+using engine::Quat;
+using engine::Vec3;
+
+void ExpectNear(Vec3 a, Vec3 b, float tol = 1e-3f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST(Math, EulerAnglesRoundTripIntoZeroTo360) {
+  struct Case {
+    Vec3 in, out;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}},         {{30, 45, 60}, {30, 45, 60}},  {{-10, 0, 0}, {350, 0, 0}},
+      {{0, -90, 0}, {0, 270, 0}},     {{0, 0, 180}, {0, 0, 180}},    {{10, 370, 20}, {10, 10, 20}},
+      {{80, 200, 300}, {80, 200, 300}}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(engine::ToString(c.in));
+    ExpectNear(Quat::Euler(c.in).EulerAngles(), c.out);
+  }
+  // Euler order: Z first, then X, then Y.
+  Vec3 v = Quat::Euler(90, 90, 0) * Vec3::Forward();
+  ExpectNear(v, {0, -1, 0});
+  ExpectNear(Quat::Euler(0, 90, 0) * Vec3::Forward(), {1, 0, 0});
+}
+
+TEST(Transform, ParentingKeepsTheWorldPoseWhenAsked) {
+  engine::World world;
+  auto& parent = world.CreateObject("Parent");
+  parent.transform().SetPosition({5, 0, 0});
+  parent.transform().SetEulerAngles({0, 90, 0});
+  parent.transform().SetLocalScale({2, 2, 2});
+  auto& child = world.CreateObject("Child");
+  child.transform().SetPosition({5, 1, 4});
+  child.transform().SetParent(&parent.transform());
+  ExpectNear(child.transform().position(), {5, 1, 4});
+  ExpectNear(child.transform().lossyScale(), {1, 1, 1});
+  ExpectNear(child.transform().localPosition(), {-2, 0.5f, 0});
+  parent.transform().Translate({0, 10, 0});
+  ExpectNear(child.transform().position(), {5, 11, 4});
+  child.transform().SetParent(nullptr, false);
+  ExpectNear(child.transform().position(), {-2, 0.5f, 0});
+}
+
+TEST(Transform, ParentingUnderAnInactiveParentDeactivates) {
+  engine::World world;
+  auto& off = world.CreateObject("Off");
+  off.SetActive(false);
+  auto& o = world.CreateObject("O");
+  o.transform().SetParent(&off.transform());
+  EXPECT_FALSE(o.activeInHierarchy());
+  o.transform().SetParent(nullptr);
+  EXPECT_TRUE(o.activeInHierarchy());
+}
+
+TEST(Transform, RefusesCyclesAndBadLayers) {
+  engine::World world;
+  auto& a = world.CreateObject("A");
+  auto& b = world.CreateObject("B", &a);
+  a.transform().SetParent(&b.transform());
+  EXPECT_EQ(a.parent(), nullptr);
+  a.SetLayer(8);
+  a.SetLayer(32);
+  a.SetLayer(-1);
+  EXPECT_EQ(a.layer(), 8);
+  EXPECT_EQ(a.transform().GetChild(3), nullptr);
+  EXPECT_EQ(a.transform().Find("B"), &b.transform());
+}
+
+}  // namespace
+}  // namespace airtime::test
