@@ -1,0 +1,77 @@
+#pragma once
+// Scenario scripts: one command per line, parsed and validated as a whole before anything runs.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/options.h"
+
+namespace airtime {
+
+enum class ScenarioCommandKind {
+  kWait,            // wait SECONDS
+  kFrames,          // frames COUNT
+  kLoad,            // load SCENE
+  kClick,           // click NAME
+  kPress,           // press INPUT
+  kRelease,         // release INPUT
+  kAutopilot,       // autopilot on|off
+  kPauseApp,        // pause-app
+  kResumeApp,       // resume-app
+  kSet,             // set KEY VALUE
+  kPrintKeys,       // print keys
+  kPrintKey,        // print key KEY
+  kPrintObject,     // print object NAME
+  kPrintScene,      // print scene
+  kExpectKey,       // expect key KEY VALUE
+  kExpectActive,    // expect active NAME
+  kExpectInactive,  // expect inactive NAME
+  kExpectText,      // expect text NAME TEXT
+  kExpectScene,     // expect scene SCENE
+  kExpectLog,       // expect log TEXT
+  kScreenshot,      // screenshot FILE
+};
+
+enum class ScenarioInput { kThrottle, kBrake, kLeft, kRight, kLeanForward, kLeanBack };
+
+// One validated command; only the fields its kind takes are set.
+struct ScenarioCommand {
+  ScenarioCommandKind kind = ScenarioCommandKind::kWait;
+  int line = 0;         // 1-based line in the script
+  std::string source;   // the line as written, without comment and surrounding blanks
+  double seconds = 0;   // wait
+  int64_t frames = 0;   // frames
+  SceneRef scene;       // load, expect scene
+  std::string name;     // click, print object, expect active / inactive / text: an object name
+  std::string key;      // set, print key, expect key: a progress store key
+  int32_t value = 0;    // set, expect key
+  std::string text;     // expect text, expect log
+  std::string file;     // screenshot
+  ScenarioInput input = ScenarioInput::kThrottle;  // press, release
+  bool on = false;      // autopilot
+};
+
+struct ScenarioParseResult {
+  std::string fileName;
+  std::vector<ScenarioCommand> commands;  // empty whenever errors is not
+  std::vector<std::string> errors;        // each "FILE:LINE: what is wrong", in line order
+
+  bool Ok() const { return errors.empty(); }
+};
+
+// Parses and validates a whole script, reporting every bad line.
+ScenarioParseResult ParseScenario(std::string_view text, std::string_view fileName);
+// Reads and parses a script file; an unreadable file is one error naming it.
+ScenarioParseResult LoadScenarioFile(const std::filesystem::path& path);
+
+// The command's name as written in scripts, e.g. "expect key".
+std::string_view ScenarioCommandName(ScenarioCommandKind kind);
+// The input's name as written in scripts, e.g. "lean-forward".
+std::string_view ScenarioInputName(ScenarioInput input);
+// Every command with its arguments, one per line, for help and error messages.
+std::string ScenarioCommandsHelp();
+
+}  // namespace airtime
