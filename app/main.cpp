@@ -1,0 +1,108 @@
+// The airtime executable: command line, game set-up, and the headless loop
+// or scenario runner. Exit codes: 0 fine, 1 a scenario expectation failed,
+// 2 bad command line or script.
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "app/options.h"
+#include "app/scenario_runner.h"
+#include "app/scenario_script.h"
+#include "engine/core/log.h"
+#include "engine/device/device_profile.h"
+#include "engine/store/data_dir.h"
+#include "engine/store/open_progress_store.h"
+#include "game/scenes/game_setup.h"
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int) { gStop = true; }
+
+int Fail(const std::string& message) {
+  std::cerr << "airtime: " << message << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  airtime::OptionsResult parsed = airtime::ParseOptions(argc, argv);
+  if (parsed.helpRequested) {
+    std::cout << airtime::HelpText();
+    return 0;
+  }
+  if (parsed.versionRequested) {
+    std::cout << airtime::VersionText() << "\n";
+    return 0;
+  }
+  if (!parsed.options) return Fail(parsed.error + " (see airtime --help)");
+  const airtime::Options& options = *parsed.options;
+
+  // Everything the command line and the script say is checked before the game starts.
+  engine::DeviceProfile device = engine::DeviceProfile::Default();
+  for (const auto& d : options.deviceOptions)
+    if (auto error = engine::ApplyDeviceOption(device, d.option, d.value)) return Fail(*error);
+
+  std::optional<airtime::ScenarioParseResult> script;
+  if (options.runFile) {
+    script = airtime::LoadScenarioFile(*options.runFile);
+    if (!script->Ok()) {
+      for (const auto& e : script->errors) std::cerr << e << "\n";
+      return Fail("the scenario script was refused; nothing ran");
+    }
+  }
+
+  const std::filesystem::path dataDir = options.dataDir ? *options.dataDir : engine::DefaultDataDir();
+  engine::InitLogging({dataDir / "airtime.log", true});
+  // Attached before the game starts so `expect log` sees start-up lines too.
+  std::unique_ptr<engine::LogCapture> capture;
+  if (script) capture = std::make_unique<engine::LogCapture>();
+
+  const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+  engine::LogInfo("Airtime starting: data in {}, seed {}", dataDir.string(), seed);
+
+  engine::World world(engine::WorldOptions{1.0f / static_cast<float>(options.fixedHz), seed});
+  airtime::GameConfig config;
+  config.device = device;
+  config.store = engine::OpenProgressStore(dataDir / engine::kProgressFileName);
+  config.dataDir = dataDir;
+  config.urlOpener = engine::OpenWithXdgOpen;
+  airtime::InstallGame(world, std::move(config));
+
+  bool started = true;
+  if (options.scene) {
+    started = options.scene->buildIndex ? world.LoadSceneNow(*options.scene->buildIndex)
+                                        : world.LoadSceneNow(options.scene->name);
+  } else {
+    started = world.LoadSceneNow(0);
+  }
+  if (!started) return Fail("--scene " + options.scene->ToString() + ": no such scene in this build: " +
+                            world.scenes().Describe());
+
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  if (!options.headless) engine::LogInfo("This build has no renderer yet; running headless");
+
+  if (script) {
+    airtime::ScenarioRunner runner(world, std::cout, *capture);
+    airtime::ScenarioOutcome outcome = runner.Run(*script);
+    if (!outcome.ok) {
+      std::cerr << outcome.error << "\n";
+      return 1;
+    }
+    return 0;
+  }
+
+  // Headless: the fixed step as fast as the machine allows, no sleeping.
+  const double limit = options.maxSeconds.value_or(-1);
+  while (!gStop && !world.quitRequested() && (limit < 0 || world.time().unscaledTime < limit)) world.Step();
+  engine::LogInfo("Airtime stopped after {:.1f} s of game time", world.time().unscaledTime);
+  return 0;
+}

@@ -1,0 +1,172 @@
+#include "app/scenario_runner.h"
+
+#include <cmath>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "app/json_line.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/scenes/game_setup.h"
+
+namespace airtime {
+namespace {
+
+engine::VehicleInput ToVehicleInput(ScenarioInput i) {
+  switch (i) {
+    case ScenarioInput::kThrottle: return engine::VehicleInput::kThrottle;
+    case ScenarioInput::kBrake: return engine::VehicleInput::kBrake;
+    case ScenarioInput::kLeft: return engine::VehicleInput::kLeft;
+    case ScenarioInput::kRight: return engine::VehicleInput::kRight;
+    case ScenarioInput::kLeanForward: return engine::VehicleInput::kLeanForward;
+    case ScenarioInput::kLeanBack: return engine::VehicleInput::kLeanBack;
+  }
+  return engine::VehicleInput::kThrottle;
+}
+
+bool SceneMatches(const engine::ActiveScene& active, const SceneRef& ref) {
+  return ref.buildIndex ? active.buildIndex == *ref.buildIndex : active.name == ref.name;
+}
+
+std::string DescribeScene(const engine::ActiveScene& s) { return fmt::format("{} '{}'", s.buildIndex, s.name); }
+
+}  // namespace
+
+ScenarioOutcome ScenarioRunner::Run(const ScenarioParseResult& script) {
+  for (const ScenarioCommand& c : script.commands) {
+    std::string error = Execute(c);
+    if (!error.empty()) return {false, fmt::format("{}:{}: {}: {}", script.fileName, c.line, c.source, error)};
+    if (world_.quitRequested()) break;
+  }
+  return {};
+}
+
+void ScenarioRunner::RunFrames(int64_t frames) {
+  for (int64_t i = 0; i < frames && !world_.quitRequested(); ++i) world_.Step();
+}
+
+std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
+  engine::ProgressStore& store = Store(world_);
+  switch (c.kind) {
+    case ScenarioCommandKind::kWait:
+      RunFrames(std::llround(c.seconds / world_.time().fixedDeltaTime));
+      return {};
+    case ScenarioCommandKind::kFrames:
+      RunFrames(c.frames);
+      return {};
+    case ScenarioCommandKind::kLoad: {
+      bool ok = c.scene.buildIndex ? world_.LoadScene(*c.scene.buildIndex) : world_.LoadScene(c.scene.name);
+      if (!ok) return fmt::format("no scene {} in this build: {}", c.scene.ToString(), world_.scenes().Describe());
+      world_.Step();  // the load takes effect at the end of a frame
+      return {};
+    }
+    case ScenarioCommandKind::kClick: {
+      std::string why;
+      if (!engine::PressButton(world_, c.name, &why)) return why;
+      return {};
+    }
+    case ScenarioCommandKind::kPress:
+    case ScenarioCommandKind::kRelease:
+      world_.input().Set(ToVehicleInput(c.input), c.kind == ScenarioCommandKind::kPress);
+      return {};
+    case ScenarioCommandKind::kAutopilot:
+      world_.input().autopilot = c.on;
+      return {};
+    case ScenarioCommandKind::kPauseApp:
+      world_.SetApplicationPaused(true);
+      return {};
+    case ScenarioCommandKind::kResumeApp:
+      world_.SetApplicationPaused(false);
+      return {};
+    case ScenarioCommandKind::kSet:
+      store.SetInt(c.key, c.value);
+      return {};
+    case ScenarioCommandKind::kPrintKeys: {
+      JsonLine keys;
+      for (auto& [k, v] : store.All()) keys.Field(k, static_cast<long long>(v));
+      out_ << JsonLine().Raw("keys", keys.Str()).Str() << "\n";
+      return {};
+    }
+    case ScenarioCommandKind::kPrintKey: {
+      JsonLine line;
+      line.Field("key", c.key);
+      if (store.HasKey(c.key)) line.Field("value", static_cast<long long>(store.GetInt(c.key)));
+      else line.Null("value");
+      out_ << line.Str() << "\n";
+      return {};
+    }
+    case ScenarioCommandKind::kPrintObject: {
+      JsonLine line;
+      line.Field("object", c.name);
+      engine::GameObject* o = world_.Find(c.name);
+      if (!o) o = world_.FindIncludingInactive(c.name);
+      line.Field("found", o != nullptr);
+      if (o) {
+        line.Field("active", o->activeInHierarchy()).Field("position", o->transform().position());
+        if (auto* t = o->GetComponent<engine::Text>()) line.Field("text", t->text).Field("color", t->color);
+        if (auto* img = o->GetComponent<engine::Image>()) line.Field("fill", static_cast<double>(img->fillAmount()));
+      }
+      out_ << line.Str() << "\n";
+      return {};
+    }
+    case ScenarioCommandKind::kPrintScene: {
+      std::string names = "[";
+      bool first = true;
+      for (engine::GameObject* root : world_.RootObjects()) {
+        std::vector<engine::GameObject*> stack{root};
+        while (!stack.empty()) {
+          engine::GameObject* o = stack.back();
+          stack.pop_back();
+          if (!o->activeInHierarchy()) continue;
+          names += (first ? "" : ",") + JsonLine::Quote(o->name());
+          first = false;
+          for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+        }
+      }
+      names += "]";
+      out_ << JsonLine()
+                  .Field("scene", world_.activeScene().name)
+                  .Field("buildIndex", world_.activeScene().buildIndex)
+                  .Raw("objects", names)
+                  .Str()
+           << "\n";
+      return {};
+    }
+    case ScenarioCommandKind::kExpectKey: {
+      if (!store.HasKey(c.key)) return fmt::format("expected {} = {}, found the key absent", c.key, c.value);
+      int32_t v = store.GetInt(c.key);
+      if (v != c.value) return fmt::format("expected {} = {}, found {}", c.key, c.value, v);
+      return {};
+    }
+    case ScenarioCommandKind::kExpectActive:
+      if (world_.Find(c.name)) return {};
+      return world_.FindIncludingInactive(c.name) ? fmt::format("expected '{}' active, found it inactive", c.name)
+                                                  : fmt::format("expected '{}' active, found no such object", c.name);
+    case ScenarioCommandKind::kExpectInactive:
+      if (world_.Find(c.name)) return fmt::format("expected '{}' inactive, found it active", c.name);
+      if (!world_.FindIncludingInactive(c.name)) return fmt::format("expected '{}' inactive, found no such object", c.name);
+      return {};
+    case ScenarioCommandKind::kExpectText: {
+      engine::GameObject* o = world_.Find(c.name);
+      if (!o) return fmt::format("expected text \"{}\" on '{}', found no active object of that name", c.text, c.name);
+      auto* t = o->GetComponent<engine::Text>();
+      if (!t) return fmt::format("expected text \"{}\" on '{}', found no text label on it", c.text, c.name);
+      if (t->text != c.text) return fmt::format("expected text \"{}\" on '{}', found \"{}\"", c.text, c.name, t->text);
+      return {};
+    }
+    case ScenarioCommandKind::kExpectScene:
+      if (SceneMatches(world_.activeScene(), c.scene)) return {};
+      return fmt::format("expected scene {}, found {}", c.scene.ToString(), DescribeScene(world_.activeScene()));
+    case ScenarioCommandKind::kExpectLog:
+      if (log_.Contains(c.text)) return {};
+      return fmt::format("expected a log line containing \"{}\", found none", c.text);
+    case ScenarioCommandKind::kScreenshot:
+      engine::LogInfo("screenshot {} skipped: this build has no renderer", c.file);
+      return {};
+  }
+  return "unknown command";
+}
+
+}  // namespace airtime

@@ -1,0 +1,37 @@
+#pragma once
+// Runs a validated scenario script against a running game, headless.
+
+#include <iosfwd>
+#include <string>
+
+#include "app/scenario_script.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace airtime {
+
+struct ScenarioOutcome {
+  bool ok = true;
+  std::string error;  // "FILE:LINE: what was expected, what was found"
+};
+
+class ScenarioRunner {
+ public:
+  // `out` receives the JSON lines of the print commands; `log` holds every line logged
+  // since start-up, for `expect log`.
+  ScenarioRunner(engine::World& world, std::ostream& out, const engine::LogCapture& log)
+      : world_(world), out_(out), log_(log) {}
+  // Runs every command in order; stops at the first failure.
+  ScenarioOutcome Run(const ScenarioParseResult& script);
+
+ private:
+  // Empty when the command succeeded, else what went wrong.
+  std::string Execute(const ScenarioCommand& c);
+  void RunFrames(int64_t frames);
+
+  engine::World& world_;
+  std::ostream& out_;
+  const engine::LogCapture& log_;
+};
+
+}  // namespace airtime

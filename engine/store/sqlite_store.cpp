@@ -1,0 +1,468 @@
+#include "engine/store/sqlite_store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUpsert =
+    "INSERT INTO progress (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO UPDATE SET value = excluded.value";
+// Long enough to ride out a brief lock by a tool reading the file, short enough not to stall a frame for long.
+constexpr int kBusyTimeoutMs = 100;
+constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
+
+fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
+  fs::path result = file;
+  result += std::string(suffix);
+  return result;
+}
+
+struct Connection {
+  sqlite3* db = nullptr;
+  ~Connection() {
+    if (db != nullptr) {
+      sqlite3_close_v2(db);
+    }
+  }
+  sqlite3* Release() { return std::exchange(db, nullptr); }
+  std::string Error() const { return db != nullptr ? sqlite3_errmsg(db) : "out of memory"; }
+};
+
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// An SQLite failure while checking a file: damage means the file is not ours to use.
+struct Failure {
+  int code = SQLITE_OK;
+  std::string message;
+  bool IsDamage() const {
+    int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+  }
+};
+
+// Runs `sql` and hands every row's columns to `row`; returns false with `failure` set on an error.
+template <class RowFn>
+bool Query(sqlite3* db, const char* sql, Failure& failure, RowFn&& row) {
+  Statement statement;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &statement.stmt, nullptr);
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    rc = sqlite3_step(statement.stmt);
+    if (rc == SQLITE_ROW) {
+      if (!row(statement.stmt)) {
+        return false;
+      }
+    } else if (rc == SQLITE_DONE) {
+      return true;
+    }
+  }
+  failure = {sqlite3_extended_errcode(db), sqlite3_errmsg(db)};
+  return false;
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text == nullptr ? std::string() : std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+// A rename survives a power cut only once its directory has reached the disk.
+void SyncDirectory(const fs::path& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+void RemoveWithCompanions(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+  for (const char* suffix : kCompanions) {
+    fs::remove(WithSuffix(file, suffix), ec);
+  }
+}
+
+bool AnyExists(const fs::path& file, bool includeMain) {
+  std::error_code ec;
+  if (includeMain && fs::exists(fs::symlink_status(file, ec))) {
+    return true;
+  }
+  for (const char* suffix : kCompanions) {
+    if (fs::exists(fs::symlink_status(WithSuffix(file, suffix), ec))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string LocalTimeStamp() {
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::array<char, 32> text{};
+  std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &local);
+  return text.data();
+}
+
+// Builds an empty store under a temporary name and renames it into place; returns an error text or "".
+std::string CreateStoreFile(const fs::path& file) {
+  if (AnyExists(file, false)) {
+    // Journal files without their database would be replayed into the new one; keep them for inspection.
+    std::vector<std::string> found;
+    for (const char* suffix : kCompanions) {
+      if (std::error_code ec; fs::exists(fs::symlink_status(WithSuffix(file, suffix), ec))) {
+        found.push_back(suffix);
+      }
+    }
+    fs::path moved = SqliteStore::MoveAside(file, nullptr);
+    std::string list;
+    for (const std::string& suffix : found) {
+      list += (list.empty() ? "" : ", ") + WithSuffix(moved, suffix).string();
+    }
+    LogError("Progress store {}: found journal files without their database; moved them to {}", file.string(), list);
+  }
+  fs::path temp = WithSuffix(file, ".new");
+  RemoveWithCompanions(temp);
+  {
+    Connection connection;
+    int rc = sqlite3_open_v2(temp.c_str(), &connection.db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_exec(connection.db, SqliteStore::kCreateTable, nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+      std::string error = "cannot create " + temp.string() + ": " + connection.Error();
+      sqlite3_close_v2(connection.Release());
+      RemoveWithCompanions(temp);
+      return error;
+    }
+    if (sqlite3_close(connection.Release()) != SQLITE_OK) {
+      RemoveWithCompanions(temp);
+      return "cannot finish " + temp.string();
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, file, ec);
+  if (ec) {
+    RemoveWithCompanions(temp);
+    return "cannot rename " + temp.string() + " to " + file.filename().string() + ": " + ec.message();
+  }
+  SyncDirectory(file.parent_path());
+  return {};
+}
+
+// Why the file cannot be an SQLite database, judged from its first bytes before SQLite touches it
+// (SQLite would take an empty file for an empty database and reset a stale -shm beside a foreign one).
+std::string HeaderProblem(const fs::path& file) {
+  constexpr std::string_view kMagic("SQLite format 3\0", 16);
+  std::array<char, 16> head{};
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return {};  // unreadable: SQLite's open reports why
+  }
+  ssize_t got = ::read(fd, head.data(), head.size());
+  ::close(fd);
+  if (got < 0) {
+    return {};
+  }
+  if (got == 0) {
+    return "the file is empty (0 bytes), not an SQLite database";
+  }
+  if (got != static_cast<ssize_t>(head.size()) || std::string_view(head.data(), head.size()) != kMagic) {
+    return "it is not an SQLite database (it does not start with the SQLite header)";
+  }
+  return {};
+}
+
+// The reason `db` is not a progress store, or "" when its schema is exactly ours.
+std::string SchemaProblem(sqlite3* db, Failure& failure) {
+  bool haveTable = false;
+  std::string tableSql;
+  std::vector<std::string> others;
+  bool ok = Query(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name", failure, [&](sqlite3_stmt* stmt) {
+    std::string type = ColumnText(stmt, 0);
+    std::string name = ColumnText(stmt, 1);
+    if (type == "table" && name == "progress") {
+      haveTable = true;
+      tableSql = ColumnText(stmt, 2);
+    } else {
+      others.push_back(type + " \"" + name + "\"");
+    }
+    return true;
+  });
+  if (!ok) {
+    return "cannot read its schema: " + failure.message;
+  }
+  if (!haveTable) {
+    if (others.empty()) {
+      return "it is an SQLite database without a \"progress\" table (empty)";
+    }
+    std::string list;
+    for (const std::string& other : others) {
+      list += (list.empty() ? "" : ", ") + other;
+    }
+    return "it is an SQLite database without a \"progress\" table (it holds " + list + ")";
+  }
+  if (tableSql != SqliteStore::kCreateTable) {
+    return "its \"progress\" table has a different layout: " + tableSql;
+  }
+  if (!others.empty()) {
+    return "it holds objects a progress store never has: " + others.front();
+  }
+  return {};
+}
+
+}  // namespace
+
+SqliteStore::OpenResult SqliteStore::Open(const fs::path& file) {
+  OpenResult result;
+  auto fail = [&result](OpenStatus status, std::string reason) {
+    result.status = status;
+    result.reason = std::move(reason);
+    result.store.reset();
+    return std::move(result);
+  };
+
+  std::error_code ec;
+  fs::file_status status = fs::status(file, ec);
+  if (ec && status.type() != fs::file_type::not_found) {
+    return fail(OpenStatus::Unavailable, "cannot look at it: " + ec.message());
+  }
+  if (status.type() == fs::file_type::not_found) {
+    if (std::string error = CreateStoreFile(file); !error.empty()) {
+      return fail(OpenStatus::Unavailable, error);
+    }
+  } else if (status.type() != fs::file_type::regular) {
+    return fail(OpenStatus::Unavailable, "it is not a regular file");
+  } else if (std::string problem = HeaderProblem(file); !problem.empty()) {
+    return fail(OpenStatus::Corrupt, problem);
+  }
+
+  Connection connection;
+  int rc = sqlite3_open_v2(file.c_str(), &connection.db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
+  if (rc != SQLITE_OK) {
+    return fail(OpenStatus::Unavailable, "cannot open it: " + connection.Error());
+  }
+  sqlite3* db = connection.db;
+  // Until the file has passed its checks, closing must not checkpoint into it: a rejected file stays as it was.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+  auto failOn = [&](const Failure& failure, const std::string& what) {
+    return fail(failure.IsDamage() ? OpenStatus::Corrupt : OpenStatus::Unavailable,
+                (failure.IsDamage() ? "SQLite cannot read it (" : "cannot " + what + " (") + failure.message + ")");
+  };
+
+  Failure failure;
+  std::vector<std::string> problems;
+  if (!Query(db, "PRAGMA quick_check(5)", failure, [&](sqlite3_stmt* stmt) {
+        problems.push_back(ColumnText(stmt, 0));
+        return true;
+      })) {
+    return failOn(failure, "check it");
+  }
+  if (problems.size() != 1 || problems.front() != "ok") {
+    std::string list;
+    for (const std::string& problem : problems) {
+      list += (list.empty() ? "" : "; ") + problem;
+    }
+    std::replace(list.begin(), list.end(), '\n', ' ');
+    return fail(OpenStatus::Corrupt, "it fails SQLite's integrity check: " + list);
+  }
+  if (std::string problem = SchemaProblem(db, failure); !problem.empty()) {
+    return failure.code != SQLITE_OK ? failOn(failure, "read its schema") : fail(OpenStatus::Corrupt, problem);
+  }
+
+  std::map<std::string, int32_t, std::less<>> values;
+  bool badRow = false;
+  std::string badKey;
+  if (!Query(db, "SELECT name, value FROM progress", failure, [&](sqlite3_stmt* stmt) {
+        std::string name = ColumnText(stmt, 0);
+        sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
+        if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER ||
+            value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+          badRow = true;
+          badKey = std::move(name);
+          return false;
+        }
+        values.emplace(std::move(name), static_cast<int32_t>(value));
+        return true;
+      })) {
+    if (badRow) {
+      return fail(OpenStatus::Corrupt, "key \"" + badKey + "\" does not hold a 32-bit integer");
+    }
+    return failOn(failure, "read its keys");
+  }
+
+  bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+  if (!readOnly) {
+    std::string mode;
+    if (!Query(db, "PRAGMA journal_mode=WAL", failure, [&](sqlite3_stmt* stmt) {
+          mode = ColumnText(stmt, 0);
+          return true;
+        })) {
+      return failOn(failure, "switch it to WAL mode");
+    }
+    const char* sync = "PRAGMA synchronous=NORMAL";
+    if (mode != "wal") {
+      // NORMAL is only corruption-proof together with WAL; without it pay for full syncs.
+      LogError("Progress store {}: cannot use WAL mode (still \"{}\"); every write will wait for the disk",
+               file.string(), mode);
+      sync = "PRAGMA synchronous=FULL";
+    }
+    if (sqlite3_exec(db, sync, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return failOn({sqlite3_extended_errcode(db), sqlite3_errmsg(db)}, "set its sync mode");
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  }
+
+  std::unique_ptr<SqliteStore> store(new SqliteStore(file, connection.Release()));
+  if (sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &store->upsert_, nullptr) != SQLITE_OK) {
+    return fail(OpenStatus::Unavailable, std::string("cannot prepare its writes: ") + sqlite3_errmsg(db));
+  }
+  store->cache_ = std::move(values);
+  result.store = std::move(store);
+  if (readOnly) {
+    result.status = OpenStatus::ReadOnly;
+    result.reason = "the file is read-only";
+  } else {
+    result.status = OpenStatus::Ok;
+  }
+  return result;
+}
+
+fs::path SqliteStore::MoveAside(const fs::path& file, std::string* error) {
+  std::string stamp = LocalTimeStamp();
+  fs::path target;
+  for (int n = 1;; ++n) {
+    target = WithSuffix(file, ".corrupt-" + stamp + (n == 1 ? "" : "-" + std::to_string(n)));
+    if (!AnyExists(target, true)) {
+      break;
+    }
+  }
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(file, ec))) {
+    fs::rename(file, target, ec);
+    if (ec) {
+      if (error != nullptr) {
+        *error = ec.message();
+      }
+      return {};
+    }
+  }
+  for (const char* suffix : kCompanions) {
+    fs::path companion = WithSuffix(file, suffix);
+    if (fs::exists(fs::symlink_status(companion, ec))) {
+      fs::rename(companion, WithSuffix(target, suffix), ec);
+      if (ec) {
+        // A stale companion would be replayed into the fresh store; better gone than wrong.
+        LogError("Progress store {}: cannot move {} aside ({}); removing it", file.string(), companion.string(),
+                 ec.message());
+        fs::remove(companion, ec);
+      }
+    }
+  }
+  SyncDirectory(file.parent_path());
+  return target;
+}
+
+SqliteStore::SqliteStore(fs::path file, sqlite3* db) : file_(std::move(file)), db_(db) {}
+
+SqliteStore::~SqliteStore() {
+  RetryUnsaved();
+  if (!unsaved_.empty()) {
+    LogError("Progress store {}: {} value(s) could not be saved before closing, first key \"{}\"", file_.string(),
+             unsaved_.size(), *unsaved_.begin());
+  }
+  sqlite3_finalize(upsert_);
+  sqlite3_close_v2(db_);
+}
+
+int32_t SqliteStore::GetInt(std::string_view key, int32_t fallback) const {
+  auto it = cache_.find(key);
+  return it == cache_.end() ? fallback : it->second;
+}
+
+void SqliteStore::SetInt(std::string_view key, int32_t value) {
+  auto it = cache_.find(key);
+  if (it == cache_.end()) {
+    it = cache_.emplace(std::string(key), value).first;
+  } else if (it->second == value && unsaved_.find(key) == unsaved_.end()) {
+    return;
+  } else {
+    it->second = value;
+  }
+  if (!Write(it->first, value, true)) {
+    unsaved_.insert(it->first);
+    return;
+  }
+  if (auto unsaved = unsaved_.find(key); unsaved != unsaved_.end()) {
+    unsaved_.erase(unsaved);
+  }
+  RetryUnsaved();
+}
+
+bool SqliteStore::HasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
+
+std::vector<std::pair<std::string, int32_t>> SqliteStore::All() const { return {cache_.begin(), cache_.end()}; }
+
+bool SqliteStore::Write(const std::string& key, int32_t value, bool logFailure) {
+  int rc = SQLITE_TOOBIG;
+  std::string message = sqlite3_errstr(rc);
+  if (key.size() <= static_cast<size_t>(std::numeric_limits<int>::max())) {
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert_, 2, value);
+    rc = sqlite3_step(upsert_);
+    if (rc != SQLITE_DONE) {
+      message = sqlite3_errmsg(db_);
+    }
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+  }
+  if (rc == SQLITE_DONE) {
+    return true;
+  }
+  if (logFailure) {
+    LogError("Progress store {}: cannot save key \"{}\" = {}: {} (kept in memory, retried with the next write)",
+             file_.string(), key, value, message);
+  }
+  return false;
+}
+
+void SqliteStore::RetryUnsaved() {
+  if (unsaved_.empty()) {
+    return;
+  }
+  size_t saved = 0;
+  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+    if (Write(*it, cache_.find(*it)->second, false)) {
+      it = unsaved_.erase(it);
+      ++saved;
+    } else {
+      ++it;
+    }
+  }
+  if (saved > 0) {
+    LogInfo("Progress store {}: saved {} value(s) that an earlier write could not", file_.string(), saved);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#include "game/scenes/game_setup.h"
+
+#include <stdexcept>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/store/memory_store.h"
+#include "engine/ui/material.h"
+#include "game/scenes/scene_table.h"
+
+namespace airtime {
+
+void InstallGame(engine::World& world, GameConfig config) {
+  if (!config.store) config.store = std::make_unique<engine::MemoryStore>();
+  world.AddService<engine::ProgressStore>(std::move(config.store));
+  engine::UrlOpener opener = config.urlOpener ? config.urlOpener : [](const std::string& url) {
+    engine::LogInfo("Would open {} (no browser in this run)", url);
+    return true;
+  };
+  world.AddService(std::make_unique<engine::Device>(config.device, opener));
+  if (!config.dataDir.empty())
+    world.AddService(std::make_unique<engine::EventAnalytics>(config.dataDir, config.analyticsMode));
+  world.AddService(std::make_unique<engine::AudioListenerState>());
+  world.AddService(std::make_unique<engine::RenderSettings>());
+  world.AddService(std::make_unique<engine::MaterialLibrary>());
+  RegisterScenes(world);
+}
+
+engine::ProgressStore& Store(const engine::World& world) {
+  auto* s = world.GetService<engine::ProgressStore>();
+  if (!s) throw std::logic_error("no progress store in this world");
+  return *s;
+}
+
+engine::Device& DeviceOf(const engine::World& world) {
+  auto* d = world.GetService<engine::Device>();
+  if (!d) throw std::logic_error("no device in this world");
+  return *d;
+}
+
+engine::EventAnalytics* Analytics(const engine::World& world) { return world.GetService<engine::EventAnalytics>(); }
+
+}  // namespace airtime

@@ -1,0 +1,36 @@
+#pragma once
+// Puts the game into a world: its services and the build's scenes. The
+// executable and the scene tests both start a game through here.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/world.h"
+#include "engine/device/device.h"
+#include "engine/services/event_analytics.h"
+#include "engine/store/progress_store.h"
+
+namespace airtime {
+
+struct GameConfig {
+  engine::DeviceProfile device = engine::DeviceProfile::Default();
+  // Null: an in-memory store (tests).
+  std::unique_ptr<engine::ProgressStore> store;
+  // Where analytics events and other files go; empty keeps them in memory only.
+  std::filesystem::path dataDir;
+  engine::EventAnalytics::Mode analyticsMode = engine::EventAnalytics::Mode::Normal;
+  // Null: addresses are only logged (tests); the executable opens them with xdg-open.
+  engine::UrlOpener urlOpener;
+};
+
+// Installs the services every scene relies on and registers every scene and template.
+void InstallGame(engine::World& world, GameConfig config);
+
+// The services game code reaches through its world. They throw std::logic_error when
+// the world was not set up by InstallGame; a component hook logs that and goes on.
+engine::ProgressStore& Store(const engine::World& world);
+engine::Device& DeviceOf(const engine::World& world);
+engine::EventAnalytics* Analytics(const engine::World& world);
+
+}  // namespace airtime

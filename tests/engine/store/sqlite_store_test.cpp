@@ -1,0 +1,382 @@
+// The SQLite store's file handling: bad files are moved aside with their bytes intact,
+// unusable places fall back to memory, and failed writes are neither thrown nor forgotten.
+
+#include "engine/store/sqlite_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/store/memory_store.h"
+#include "engine/store/open_progress_store.h"
+#include "tests/engine/store/store_test_files.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+void ExecSql(const fs::path& file, const std::vector<std::string>& statements) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  for (const std::string& sql : statements) {
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db);
+  }
+  sqlite3_close(db);
+}
+
+std::string QueryText(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string text;
+  if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) = values[0] != nullptr ? values[0] : "";
+          return 0;
+        },
+        &text, nullptr);
+  }
+  sqlite3_close(db);
+  return text;
+}
+
+// A real store with enough keys to span several pages, closed again.
+void MakeStore(const fs::path& file, int keys) {
+  auto opened = SqliteStore::Open(file);
+  ASSERT_EQ(opened.status, SqliteStore::OpenStatus::Ok) << opened.reason;
+  for (int i = 0; i < keys; ++i) {
+    opened.store->SetInt("FirstAttempt" + std::to_string(i) + std::string(40, 'x'), i);
+  }
+}
+
+void Truncate(const fs::path& file, double share, int extra) {
+  auto size = static_cast<double>(fs::file_size(file));
+  fs::resize_file(file, static_cast<uintmax_t>(size * share) + static_cast<uintmax_t>(extra));
+}
+
+std::string SeededGarbage(size_t size) {
+  std::mt19937 rng(99);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    c = static_cast<char>(rng() & 0xff);
+  }
+  return bytes;
+}
+
+bool IsCompanion(const fs::path& file) {
+  std::string name = file.filename().string();
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    std::string_view s(suffix);
+    if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The moved-aside main files in `dir`.
+std::vector<fs::path> MovedAside(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const fs::path& file : test::FilesStartingWith(dir, "progress.db.corrupt-")) {
+    if (!IsCompanion(file)) {
+      found.push_back(file);
+    }
+  }
+  return found;
+}
+
+bool SomeLineHasAll(const LogCapture& log, const std::vector<std::string>& parts) {
+  for (const std::string& line : log.Lines()) {
+    bool all = true;
+    for (const std::string& part : parts) {
+      all = all && line.find(part) != std::string::npos;
+    }
+    if (all) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string Dump(const LogCapture& log) {
+  std::string text;
+  for (const std::string& line : log.Lines()) {
+    text += "  " + line + "\n";
+  }
+  return text;
+}
+
+struct BadFile {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  const char* reason;  // part of the logged error
+};
+
+void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
+
+class BadStoreFile : public testing::TestWithParam<BadFile> {};
+
+TEST_P(BadStoreFile, IsMovedAsideIntactAndAFreshStoreStarts) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  GetParam().make(file);
+  ASSERT_TRUE(fs::exists(file));
+  std::string original = test::ReadBytes(file);
+
+  LogCapture log;
+  std::unique_ptr<ProgressStore> store = OpenProgressStore(file);
+  ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << Dump(log);
+  EXPECT_TRUE(store->All().empty());
+
+  std::vector<fs::path> moved = MovedAside(dir.Path());
+  ASSERT_EQ(moved.size(), 1u) << Dump(log);
+  EXPECT_TRUE(test::ReadBytes(moved[0]) == original) << "the moved-aside bytes differ from the original";
+  EXPECT_TRUE(SomeLineHasAll(log, {file.string(), moved[0].string(), GetParam().reason})) << Dump(log);
+
+  store->SetInt("TotalPoints", 2000);
+  store.reset();
+  auto reopened = SqliteStore::Open(file);
+  ASSERT_EQ(reopened.status, SqliteStore::OpenStatus::Ok) << reopened.reason;
+  EXPECT_EQ(reopened.store->GetInt("TotalPoints"), 2000);
+}
+
+const char* const kNotSqlite = "does not start with the SQLite header";
+const char* const kUnreadable = "SQLite cannot read it (database disk image is malformed)";
+const char* const kNoTable = "without a \"progress\" table";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadStoreFile,
+    testing::Values(
+        BadFile{"EmptyFile", [](const fs::path& f) { test::WriteBytes(f, ""); }, "empty"},
+        BadFile{"TextFile", [](const fs::path& f) { test::WriteBytes(f, "TotalPoints=2000\nSoundControl=1\n"); },
+                kNotSqlite},
+        BadFile{"GarbageBytes", [](const fs::path& f) { test::WriteBytes(f, SeededGarbage(8192)); }, kNotSqlite},
+        BadFile{"TruncatedInsideTheHeader",
+                [](const fs::path& f) {
+                  MakeStore(f, 300);
+                  fs::resize_file(f, 60);
+                },
+                kUnreadable},
+        BadFile{"TruncatedToHalf",
+                [](const fs::path& f) {
+                  MakeStore(f, 300);
+                  Truncate(f, 0.5, 0);
+                },
+                kUnreadable},
+        BadFile{"TruncatedMidPage",
+                [](const fs::path& f) {
+                  MakeStore(f, 300);
+                  Truncate(f, 0.7, 1000);
+                },
+                kUnreadable},
+        BadFile{"DamagedPage",
+                [](const fs::path& f) {
+                  MakeStore(f, 300);
+                  std::string bytes = test::ReadBytes(f);
+                  bytes.replace(3 * 4096 + 8, 2000, SeededGarbage(2000));
+                  test::WriteBytes(f, bytes);
+                },
+                "fails SQLite's integrity check: *** in database main *** On tree page"},
+        BadFile{"EmptySqliteDatabase", [](const fs::path& f) { ExecSql(f, {"PRAGMA user_version = 3"}); },
+                "without a \"progress\" table (empty)"},
+        BadFile{"ForeignDatabase",
+                [](const fs::path& f) {
+                  ExecSql(f, {"CREATE TABLE scores (id INTEGER PRIMARY KEY, player TEXT)",
+                              "INSERT INTO scores (player) VALUES ('someone')"});
+                },
+                "without a \"progress\" table (it holds table \"scores\")"},
+        BadFile{"ProgressTableWithOtherColumns",
+                [](const fs::path& f) {
+                  ExecSql(f, {"CREATE TABLE progress (key TEXT, value INTEGER)",
+                              "INSERT INTO progress VALUES ('TotalPoints', 2000)"});
+                },
+                "different layout: CREATE TABLE progress (key TEXT, value INTEGER)"},
+        BadFile{"ProgressTableWithLooserTypes",
+                [](const fs::path& f) {
+                  ExecSql(f, {"CREATE TABLE progress (name TEXT NOT NULL COLLATE BINARY PRIMARY KEY, value INTEGER "
+                              "NOT NULL) WITHOUT ROWID",
+                              "INSERT INTO progress VALUES ('TotalPoints', 'lots')"});
+                },
+                "different layout"},
+        BadFile{"OurTableBesideAnotherOne",
+                [](const fs::path& f) {
+                  ExecSql(f, {SqliteStore::kCreateTable, "CREATE TABLE extra (x)",
+                              "INSERT INTO progress VALUES ('TotalPoints', 2000)"});
+                },
+                "never has: table \"extra\""}),
+    [](const testing::TestParamInfo<BadFile>& param) { return std::string(param.param.name); });
+
+TEST(SqliteStoreFiles, CompanionsMoveAsideWithTheirDatabase) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  test::WriteBytes(file, "not a database at all");
+  test::WriteBytes(dir / "progress.db-wal", "wal bytes");
+  test::WriteBytes(dir / "progress.db-shm", "shm bytes");
+
+  LogCapture log;
+  auto store = OpenProgressStore(file);
+  ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << Dump(log);
+  std::vector<fs::path> moved = MovedAside(dir.Path());
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(test::ReadBytes(moved[0]), "not a database at all");
+  EXPECT_EQ(test::ReadBytes(moved[0].string() + "-wal"), "wal bytes");
+  EXPECT_TRUE(test::ReadBytes(moved[0].string() + "-shm") == "shm bytes");
+  store->SetInt("car1", 1);
+  store.reset();
+  EXPECT_EQ(OpenProgressStore(file)->GetInt("car1"), 1);
+}
+
+TEST(SqliteStoreFiles, EachBadFileKeepsItsOwnBackup) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  test::WriteBytes(file, "first bad file");
+  OpenProgressStore(file).reset();
+  fs::remove(file);
+  fs::remove(dir / "progress.db-wal");
+  fs::remove(dir / "progress.db-shm");
+  test::WriteBytes(file, "second bad file");
+  OpenProgressStore(file).reset();
+
+  std::vector<std::string> contents;
+  for (const fs::path& moved : MovedAside(dir.Path())) {
+    contents.push_back(test::ReadBytes(moved));
+  }
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"first bad file", "second bad file"}));
+}
+
+TEST(SqliteStoreFiles, JournalWithoutItsDatabaseIsKeptButNotReplayed) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  test::WriteBytes(dir / "progress.db-wal", SeededGarbage(5000));
+
+  LogCapture log;
+  auto store = OpenProgressStore(file);
+  ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << Dump(log);
+  EXPECT_TRUE(store->All().empty());
+  std::vector<fs::path> wals = test::FilesStartingWith(dir.Path(), "progress.db.corrupt-");
+  ASSERT_EQ(wals.size(), 1u);
+  EXPECT_TRUE(test::ReadBytes(wals[0]) == SeededGarbage(5000));
+  EXPECT_EQ(wals[0].filename().string().substr(wals[0].filename().string().size() - 4), "-wal");
+  EXPECT_TRUE(SomeLineHasAll(log, {file.string(), "without their database", wals[0].string()})) << Dump(log);
+}
+
+TEST(SqliteStoreFiles, LeftoverOfAnInterruptedCreationIsIgnored) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  test::WriteBytes(dir / "progress.db.new", "half-made");
+
+  auto opened = SqliteStore::Open(file);
+  ASSERT_EQ(opened.status, SqliteStore::OpenStatus::Ok) << opened.reason;
+  EXPECT_FALSE(fs::exists(dir / "progress.db.new"));
+  EXPECT_TRUE(MovedAside(dir.Path()).empty());
+}
+
+TEST(SqliteStoreFiles, NewFileHasOurSchemaInWalMode) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  SqliteStore::Open(file).store.reset();
+  EXPECT_EQ(QueryText(file, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(QueryText(file, "SELECT sql FROM sqlite_schema WHERE name = 'progress'"), SqliteStore::kCreateTable);
+}
+
+TEST(SqliteStoreFiles, MissingDirectoriesAreCreated) {
+  test::ScratchDir dir;
+  fs::path file = dir / "a" / "b" / "progress.db";
+  auto store = OpenProgressStore(file);
+  ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+  store->SetInt("x", 1);
+  store.reset();
+  EXPECT_EQ(OpenProgressStore(file)->GetInt("x"), 1);
+}
+
+struct Unusable {
+  const char* name;
+  std::function<fs::path(const test::ScratchDir&)> make;  // returns the store path
+};
+
+void PrintTo(const Unusable& place, std::ostream* out) { *out << place.name; }
+
+class UnusablePlace : public testing::TestWithParam<Unusable> {};
+
+TEST_P(UnusablePlace, FallsBackToMemoryAndSaysSo) {
+  test::ScratchDir dir;
+  fs::path file = GetParam().make(dir);
+  LogCapture log;
+  auto store = OpenProgressStore(file);
+  ASSERT_NE(dynamic_cast<MemoryStore*>(store.get()), nullptr) << Dump(log);
+  EXPECT_TRUE(SomeLineHasAll(log, {file.string(), "in memory only"})) << Dump(log);
+  store->SetInt("TotalPoints", 2000);
+  EXPECT_EQ(store->GetInt("TotalPoints"), 2000);
+  EXPECT_TRUE(MovedAside(dir.Path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnusablePlace,
+                         testing::Values(Unusable{"ParentIsAFile",
+                                                  [](const test::ScratchDir& d) {
+                                                    test::WriteBytes(d / "blocker", "x");
+                                                    return d / "blocker" / "progress.db";
+                                                  }},
+                                         Unusable{"PathIsADirectory",
+                                                  [](const test::ScratchDir& d) {
+                                                    fs::create_directory(d / "progress.db");
+                                                    test::WriteBytes(d / "progress.db" / "mine", "keep");
+                                                    return d / "progress.db";
+                                                  }}),
+                         [](const testing::TestParamInfo<Unusable>& param) { return std::string(param.param.name); });
+
+TEST(SqliteStoreFiles, ReadOnlyFileKeepsItsProgressInMemory) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root ignores file permissions";
+  }
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  MakeStore(file, 0);
+  OpenProgressStore(file)->SetInt("UnlockedLevels", 7);
+  fs::permissions(file, fs::perms::owner_read);
+
+  LogCapture log;
+  auto store = OpenProgressStore(file);
+  ASSERT_NE(dynamic_cast<MemoryStore*>(store.get()), nullptr) << Dump(log);
+  EXPECT_EQ(store->GetInt("UnlockedLevels"), 7);
+  EXPECT_TRUE(SomeLineHasAll(log, {file.string(), "read-only"})) << Dump(log);
+}
+
+TEST(SqliteStoreWrites, FailedWriteIsLoggedKeptAndRetried) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  auto opened = SqliteStore::Open(file);
+  ASSERT_EQ(opened.status, SqliteStore::OpenStatus::Ok);
+  SqliteStore& store = *opened.store;
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    LogCapture log;
+    store.SetInt("TotalPoints", 2500);
+    EXPECT_TRUE(SomeLineHasAll(log, {file.string(), "\"TotalPoints\" = 2500", "database is locked"})) << Dump(log);
+  }
+  EXPECT_EQ(store.GetInt("TotalPoints"), 2500);
+  EXPECT_EQ(store.UnsavedCount(), 1u);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  store.SetInt("car1", 1);
+  EXPECT_EQ(store.UnsavedCount(), 0u);
+  opened.store.reset();
+  auto reopened = SqliteStore::Open(file);
+  ASSERT_EQ(reopened.status, SqliteStore::OpenStatus::Ok);
+  EXPECT_EQ(reopened.store->All(), (std::vector<std::pair<std::string, int32_t>>{{"TotalPoints", 2500}, {"car1", 1}}));
+}
+
+}  // namespace
+}  // namespace engine
