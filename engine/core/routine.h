@@ -10,10 +10,17 @@
 //
 // The body runs at once up to its first wait. Make routines member functions
 // or take parameters by value: a lambda coroutine's captures dangle.
+//
+// g++ 12 destroys a temporary with a destructor twice when it sits in a
+// co_await expression. Every awaitable here is therefore trivially
+// destructible, and a WaitUntil condition may capture only pointers and plain
+// values (`[this]`, `[op = op.get()]`): keep owning objects in members.
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
-#include <functional>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -22,8 +29,26 @@ struct WaitSeconds {
   float seconds = 0;
 };
 struct NextFrame {};
-struct WaitUntil {
-  std::function<bool()> condition;
+class WaitUntil {
+ public:
+  static constexpr size_t kMaxCaptureBytes = 32;
+
+  WaitUntil() = default;
+  template <class F>
+    requires(!std::is_same_v<std::decay_t<F>, WaitUntil>)
+  WaitUntil(F condition) {  // NOLINT(google-explicit-constructor)
+    static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
+                  "WaitUntil conditions may capture only pointers and plain values (see routine.h)");
+    static_assert(sizeof(F) <= kMaxCaptureBytes, "WaitUntil condition captures too much");
+    static_assert(std::is_invocable_r_v<bool, const F&>, "WaitUntil condition must return bool");
+    ::new (static_cast<void*>(storage_)) F(condition);
+    call_ = [](const unsigned char* s) { return static_cast<bool>((*std::launder(reinterpret_cast<const F*>(s)))()); };
+  }
+  bool operator()() const { return call_ ? call_(storage_) : true; }
+
+ private:
+  alignas(std::max_align_t) unsigned char storage_[kMaxCaptureBytes] = {};
+  bool (*call_)(const unsigned char*) = nullptr;
 };
 
 class Routine {
@@ -33,7 +58,7 @@ class Routine {
   struct promise_type {
     WaitKind waitKind = WaitKind::kNone;
     float waitSeconds = 0;
-    std::function<bool()> waitCondition;
+    WaitUntil waitCondition;
     std::exception_ptr error;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -53,7 +78,7 @@ class Routine {
     }
     std::suspend_always await_transform(WaitUntil w) {
       waitKind = WaitKind::kUntil;
-      waitCondition = std::move(w.condition);
+      waitCondition = w;
       return {};
     }
   };

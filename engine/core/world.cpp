@@ -486,7 +486,7 @@ void World::RunRoutines() {
         break;
       case Routine::WaitKind::kUntil:
         try {
-          ready = p.waitCondition ? p.waitCondition() : true;
+          ready = p.waitCondition();
         } catch (const std::exception& ex) {
           ReportHookFailure(*owner, "routine condition", ex.what());
           e.stopped = true;
