@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include "game/progress/progress_keys.h"
+#include "tests/support/scene_test_context.h"
+
+namespace airtime::test {
+namespace {
+
+TEST(PlaceholderScenes, StartMovesOnToTheMenuWhichPaysFirstRunCoinsOnce) {
+  SceneTestContext game;
+  ASSERT_TRUE(game.Load("0"));
+  game.Seconds(1.5);
+  EXPECT_EQ(game.world().activeScene().name, "MainMenu");
+  EXPECT_EQ(game.TextOf("Coins"), "2000");
+  game.store().SetInt(kTotalPoints, 150);
+  ASSERT_TRUE(game.Load("MainMenu"));
+  game.Frames(1);
+  EXPECT_EQ(game.TextOf("Coins"), "150") << "a second menu start keeps the balance";
+  EXPECT_TRUE(game.Click("QuitButton"));
+  EXPECT_TRUE(game.world().quitRequested());
+}
+
+}  // namespace
+}  // namespace airtime::test
