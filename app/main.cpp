@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
   config.store = engine::OpenProgressStore(dataDir / engine::kProgressFileName);
   config.dataDir = dataDir;
   config.urlOpener = engine::OpenWithXdgOpen;
+  config.ads.outcome = options.ads == airtime::AdsMode::kFill     ? engine::AdsOutcome::kFill
+                       : options.ads == airtime::AdsMode::kNoFill ? engine::AdsOutcome::kNoFill
+                                                                  : engine::AdsOutcome::kError;
+  config.ads.adSeconds = options.adSeconds;
   airtime::InstallGame(world, std::move(config));
 
   bool started = true;

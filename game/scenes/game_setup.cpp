@@ -23,6 +23,7 @@ void InstallGame(engine::World& world, GameConfig config) {
   world.AddService(std::make_unique<engine::AudioListenerState>());
   world.AddService(std::make_unique<engine::RenderSettings>());
   world.AddService(std::make_unique<engine::MaterialLibrary>());
+  engine::InstallAdsSdk(world, config.ads);
   RegisterScenes(world);
 }
 

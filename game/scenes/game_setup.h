@@ -8,6 +8,7 @@
 
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/services/ads_sdk.h"
 #include "engine/services/event_analytics.h"
 #include "engine/store/progress_store.h"
 
@@ -22,6 +23,8 @@ struct GameConfig {
   engine::EventAnalytics::Mode analyticsMode = engine::EventAnalytics::Mode::Normal;
   // Null: addresses are only logged (tests); the executable opens them with xdg-open.
   engine::UrlOpener urlOpener;
+  // How the ads stand-in answers.
+  engine::AdsSdkConfig ads;
 };
 
 // Installs the services every scene relies on and registers every scene and template.

@@ -1,6 +1,7 @@
 #include "game/scenes/placeholder_scenes.h"
 
 #include "engine/core/log.h"
+#include "game/ads/ads_scene_objects.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/progress/progress_keys.h"
@@ -41,6 +42,9 @@ engine::Text& Label(engine::World& world, const char* name, std::string text, en
 }  // namespace
 
 void BuildStartScene(engine::World& world) {
+  // The ad manager lives here and survives every later scene load.
+  AdsCallerManager& ads = BuildAdsCallerManager(world);
+  BuildPlayservicesChecker(world, ads.gameObject());
   world.CreateObject("StartScene").AddComponent<StartSceneLoader>();
   Label(world, "Title", "Airtime");
 }

@@ -29,6 +29,7 @@ SceneTestContext::SceneTestContext(SceneTestOptions options)
   config.device = options.device;
   config.store = std::make_unique<engine::MemoryStore>(options.keys);
   config.dataDir = dataDir_.path();
+  config.ads = options.ads;
   config.urlOpener = [this](const std::string& url) {
     openedUrls_.push_back(url);
     return true;

@@ -11,6 +11,7 @@
 
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/services/ads_sdk.h"
 #include "engine/store/progress_store.h"
 
 namespace airtime::test {
@@ -33,6 +34,7 @@ struct SceneTestOptions {
   std::vector<std::pair<std::string, int32_t>> keys;  // the store's starting content
   uint64_t seed = 1;
   float fixedDeltaTime = 1.0f / 60.0f;
+  engine::AdsSdkConfig ads;
 };
 
 class SceneTestContext {

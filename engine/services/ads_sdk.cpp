@@ -1,0 +1,212 @@
+#include "engine/services/ads_sdk.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/log.h"
+#include "engine/device/device.h"
+#include "engine/services/full_screen_ad.h"
+
+namespace engine {
+
+std::string_view AdFormatName(AdFormat format) {
+  switch (format) {
+    case AdFormat::kBanner:
+      return "banner";
+    case AdFormat::kInterstitial:
+      return "interstitial";
+    case AdFormat::kRewardedInterstitial:
+      return "rewarded interstitial";
+    case AdFormat::kAppOpen:
+      return "app open";
+  }
+  return "unknown";
+}
+
+AdsSdk::AdsSdk(World& world, AdsSdkConfig config) : world_(world), config_(std::move(config)) {
+  worker_ = std::thread([this] { Run(); });
+}
+
+AdsSdk::~AdsSdk() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  worker_.join();
+}
+
+void AdsSdk::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
+  const double delay = initStarted_ ? 0.0 : config_.initSeconds;
+  initStarted_ = true;
+  Enqueue(delay, [this, onComplete = std::move(onComplete)] {
+    initialized_ = true;
+    InitializationStatus status;
+    status.adapters["com.google.android.gms.ads.MobileAds"] = true;
+    if (onComplete) onComplete(status);
+  });
+}
+
+void AdsSdk::SetMediationConsent(std::string key, bool value) { consent_[std::move(key)] = value; }
+
+std::optional<bool> AdsSdk::MediationConsent(std::string_view key) const {
+  auto it = consent_.find(key);
+  if (it == consent_.end()) return std::nullopt;
+  return it->second;
+}
+
+size_t AdsSdk::LoadCount(AdFormat format) const {
+  return static_cast<size_t>(
+      std::count_if(loads_.begin(), loads_.end(), [format](const AdLoadRecord& r) { return r.format == format; }));
+}
+
+std::optional<AdFormat> AdsSdk::shownAdFormat() const {
+  if (!onScreen_) return std::nullopt;
+  return onScreen_->format;
+}
+
+void AdsSdk::BeginLoad(AdFormat format, std::string adUnitId, AdRequest request,
+                       std::function<void(const LoadResult&)> onSdkThread) {
+  const Device* device = world_.GetService<Device>();
+  const bool online = !device || device->Profile().internetReachable;
+  LoadResult result;
+  AdsOutcome outcome = online ? config_.outcome : AdsOutcome::kError;
+  if (!online) {
+    result.error = AdError{kAdErrorNetwork, "Network error"};
+  } else {
+    switch (outcome) {
+      case AdsOutcome::kFill:
+        result.loaded = true;
+        break;
+      case AdsOutcome::kNoFill:
+        result.error = AdError{kAdErrorNoFill, "No fill"};
+        break;
+      case AdsOutcome::kError:
+        result.error = AdError{kAdErrorInternal, "Internal error"};
+        break;
+      case AdsOutcome::kEmpty:
+        break;
+    }
+  }
+  loads_.push_back(AdLoadRecord{format, std::move(adUnitId), std::move(request), outcome});
+  Enqueue(config_.loadSeconds, [result, onSdkThread = std::move(onSdkThread)] {
+    if (onSdkThread) onSdkThread(result);
+  });
+}
+
+void AdsSdk::ShowFullScreen(const std::shared_ptr<FullScreenAd>& ad, std::function<void(const Reward&)> onReward) {
+  if (!ad) return;
+  FullScreenAdEvents events = ad->Events();
+  std::optional<AdError> failure;
+  if (ad->destroyed_) {
+    failure = AdError{kAdErrorAdDestroyed, "The ad has been destroyed"};
+  } else if (ad->shown_) {
+    failure = AdError{kAdErrorAlreadyShown, "The ad has already been shown"};
+  } else if (onScreen_) {
+    failure = AdError{kAdErrorAnotherAdShowing, "Another ad is already showing"};
+  }
+  if (failure) {
+    Enqueue(0, [failed = std::move(events.failedToShow), error = *failure] {
+      if (failed) failed(error);
+    });
+    return;
+  }
+  ad->shown_ = true;
+  onScreen_ = OnScreen{ad->format(), std::move(events), std::move(onReward), 0, false};
+}
+
+void AdsSdk::CloseShownAd() {
+  if (!onScreen_) return;
+  FinishShownAd(onScreen_->opened && onScreen_->seconds >= config_.adSeconds);
+}
+
+void AdsSdk::FinishShownAd(bool watchedToEnd) {
+  OnScreen shown = std::move(*onScreen_);
+  onScreen_.reset();
+  Enqueue(0, [shown = std::move(shown), watchedToEnd] {
+    if (!shown.opened) {
+      if (shown.events.failedToShow)
+        shown.events.failedToShow(AdError{kAdErrorInternal, "The ad was closed before it opened"});
+      return;
+    }
+    if (watchedToEnd && shown.onReward) shown.onReward(Reward{"reward", 1});
+    if (shown.events.closed) shown.events.closed();
+  });
+  if (shown.opened) world_.SetApplicationPaused(false);
+}
+
+void AdsSdk::Update(float /*dt*/) {
+  if (onScreen_ && !onScreen_->opened) {
+    onScreen_->opened = true;
+    Enqueue(0, [events = onScreen_->events, paid = AdValue{config_.paidCurrency, config_.paidValue}] {
+      if (events.opened) events.opened();
+      if (events.impression) events.impression();
+      if (events.paid) events.paid(paid);
+    });
+    world_.SetApplicationPaused(true);
+  } else if (onScreen_) {
+    onScreen_->seconds += world_.time().unscaledDeltaTime;
+    if (onScreen_->seconds >= config_.adSeconds) FinishShownAd(true);
+  }
+
+  const double now = world_.time().unscaledTime;
+  std::vector<Job> due;
+  std::vector<Job> later;
+  for (auto& job : pending_) (job.due <= now ? due : later).push_back(std::move(job));
+  pending_ = std::move(later);
+  std::sort(due.begin(), due.end(),
+            [](const Job& a, const Job& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+  if (due.empty()) return;
+  HandOver(std::move(due));
+  if (config_.lockstep) WaitIdle();
+}
+
+void AdsSdk::Enqueue(double delay, std::function<void()> work) {
+  pending_.push_back(Job{world_.time().unscaledTime + std::max(0.0, delay), nextSeq_++, std::move(work)});
+}
+
+void AdsSdk::HandOver(std::vector<Job> jobs) {
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& job : jobs) queue_.push_back(std::move(job.work));
+    handed_ += jobs.size();
+  }
+  wake_.notify_one();
+}
+
+void AdsSdk::WaitIdle() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return done_ == handed_ || stopping_; });
+}
+
+void AdsSdk::Run() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    std::function<void()> work = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    try {
+      work();
+    } catch (const std::exception& e) {
+      LogError("AdsSdk: a callback threw on the SDK thread: {}", e.what());
+    } catch (...) {
+      LogError("AdsSdk: a callback threw on the SDK thread");
+    }
+    work = nullptr;  // its captures die here, off the lock
+    lock.lock();
+    ++done_;
+    idle_.notify_all();
+  }
+}
+
+AdsSdk& InstallAdsSdk(World& world, AdsSdkConfig config) {
+  if (AdsSdk* existing = world.GetService<AdsSdk>()) {
+    LogError("InstallAdsSdk: this world already has an ads SDK; the second one is refused");
+    return *existing;
+  }
+  return world.AddService(std::make_unique<AdsSdk>(world, std::move(config)));
+}
+
+}  // namespace engine

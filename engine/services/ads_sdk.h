@@ -1,0 +1,151 @@
+#pragma once
+// Stand-in for a mobile ads SDK (AdMob), installed as a world service.
+//
+// Like the real SDK it answers on a thread of its own: Initialize's callback,
+// every load result and every event of a shown ad are called there, never on
+// the main thread; whoever listens posts game work through
+// World::mainThread(). Delays are counted in unscaled game time by the
+// service's frame hook (main thread), which then hands the work to the SDK
+// thread, so a run of frames gives the same reports every time.
+//
+// A shown full-screen ad puts the application in the background as on a
+// phone (World::SetApplicationPaused(true) the frame after Show, false when it
+// closes). Headless it is watched to its end and closes after adSeconds; a
+// windowed overlay reads adOnScreen() and calls CloseShownAd() from its close
+// button.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/services/ads_types.h"
+
+namespace engine {
+
+class FullScreenAd;
+
+// One load that was asked for, as the SDK received it.
+struct AdLoadRecord {
+  AdFormat format = AdFormat::kBanner;
+  std::string adUnitId;
+  AdRequest request;
+  AdsOutcome outcome = AdsOutcome::kFill;  // what the load was answered with (offline: kError)
+};
+
+// The events a full-screen ad raises, copied when it is shown.
+struct FullScreenAdEvents {
+  std::function<void()> opened;
+  std::function<void()> closed;
+  std::function<void(const AdError&)> failedToShow;
+  std::function<void()> impression;
+  std::function<void()> clicked;
+  std::function<void(const AdValue&)> paid;
+};
+
+class AdsSdk final : public WorldSystem {
+ public:
+  AdsSdk(World& world, AdsSdkConfig config);
+  // Stops the SDK thread; work not yet run is dropped.
+  ~AdsSdk() override;
+  AdsSdk(const AdsSdk&) = delete;
+  AdsSdk& operator=(const AdsSdk&) = delete;
+
+  // Starts the SDK; `onComplete` runs on the SDK thread after initSeconds (at once when already started).
+  void Initialize(std::function<void(const InitializationStatus&)> onComplete);
+  // True once an Initialize callback has run (any thread).
+  bool initialized() const { return initialized_.load(); }
+
+  // The mediation adapter's consent metadata ("gdpr.consent", "privacy.consent"); main thread.
+  void SetMediationConsent(std::string key, bool value);
+  std::optional<bool> MediationConsent(std::string_view key) const;
+
+  const AdsSdkConfig& config() const { return config_; }
+  // Main thread; applies to loads asked for from now on.
+  void SetOutcome(AdsOutcome outcome) { config_.outcome = outcome; }
+  void SetAdSeconds(double seconds) { config_.adSeconds = seconds; }
+
+  // Every load asked for so far, in order (main thread).
+  const std::vector<AdLoadRecord>& loads() const { return loads_; }
+  size_t LoadCount(AdFormat format) const;
+
+  // A full-screen ad is on screen (from the frame it opened until it closes).
+  bool adOnScreen() const { return onScreen_.has_value() && onScreen_->opened; }
+  std::optional<AdFormat> shownAdFormat() const;
+  // Seconds the shown ad has been on screen.
+  double shownAdSeconds() const { return onScreen_ ? onScreen_->seconds : 0; }
+  // Closes the shown ad now (the overlay's close button); a rewarded ad closed early pays nothing.
+  void CloseShownAd();
+
+  // Blocks until the SDK thread has run everything handed to it so far (asynchronous mode).
+  void WaitIdle();
+
+  // Hands due work to the SDK thread and advances the shown ad (main thread, once a frame).
+  void Update(float dt) override;
+
+  // --- used by the ad types (main thread) --------------------------------
+  struct LoadResult {
+    bool loaded = false;
+    std::optional<AdError> error;  // empty with !loaded: neither an ad nor an error
+  };
+  // Records the load and runs `onSdkThread` with its result after loadSeconds.
+  void BeginLoad(AdFormat format, std::string adUnitId, AdRequest request,
+                 std::function<void(const LoadResult&)> onSdkThread);
+  // Shows `ad`, or reports a failure to show it; `onReward` (SDK thread) when watched to its end.
+  void ShowFullScreen(const std::shared_ptr<FullScreenAd>& ad, std::function<void(const Reward&)> onReward);
+
+ private:
+  struct Job {
+    double due = 0;
+    uint64_t seq = 0;
+    std::function<void()> work;
+  };
+  struct OnScreen {
+    AdFormat format = AdFormat::kInterstitial;
+    FullScreenAdEvents events;
+    std::function<void(const Reward&)> onReward;
+    double seconds = 0;
+    bool opened = false;
+  };
+
+  // Main thread: runs `work` on the SDK thread once `delay` unscaled seconds have passed.
+  void Enqueue(double delay, std::function<void()> work);
+  void FinishShownAd(bool watchedToEnd);
+  void HandOver(std::vector<Job> jobs);
+  void Run();
+
+  World& world_;
+  AdsSdkConfig config_;
+  std::vector<Job> pending_;  // main thread
+  uint64_t nextSeq_ = 1;
+  std::vector<AdLoadRecord> loads_;
+  std::optional<OnScreen> onScreen_;
+  bool initStarted_ = false;
+
+  std::map<std::string, bool, std::less<>> consent_;
+
+  std::atomic<bool> initialized_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<std::function<void()>> queue_;
+  uint64_t handed_ = 0;
+  uint64_t done_ = 0;
+  bool stopping_ = false;
+  std::thread worker_;  // last: starts after everything it reads exists
+};
+
+// Adds the SDK to the world (one per world) and returns it.
+AdsSdk& InstallAdsSdk(World& world, AdsSdkConfig config = {});
+
+}  // namespace engine

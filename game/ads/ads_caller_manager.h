@@ -1,0 +1,196 @@
+#pragma once
+// The one ad manager of the process: owns every banner view and full-screen
+// ad of the ads SDK, lives across scene loads, and answers the game's few ad
+// calls. Game code reaches it through Instance(world) and skips its ad calls
+// when that is null.
+//
+// The SDK reports on its own thread; every report is posted to the main
+// thread (World::mainThread()) before it touches a field, the store or a
+// scene object. SDK-thread callbacks hold only the queue and a handle to the
+// manager, so a report that arrives after the manager is gone does nothing.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+#include "engine/services/ads_types.h"
+#include "engine/services/fwd.h"
+
+namespace engine {
+class ProgressStore;
+class Device;
+class MainThreadQueue;
+}  // namespace engine
+
+namespace airtime {
+
+class AdsCallerManager : public engine::Component {
+ public:
+  // The manager, or null when there is none; finds it among the active objects
+  // (and keeps it across scene loads) when no manager has woken yet.
+  static AdsCallerManager* Instance(engine::World& world);
+  static engine::Handle<AdsCallerManager> _instance;
+
+  // 0 nothing pending, 1 requested and not loaded, 2 loaded once and hidden.
+  static int32_t BannerAdCounter;
+  static int32_t BannerAdCounter_2;
+  static int32_t SmallBannerAdCounter_3;
+  static int32_t SmallBannerRightAdCounter_3;
+
+  // Ad-unit identifiers per platform (the ad account's; these are the SDK's test units).
+  std::string Android_AdmobAppId = "ca-app-pub-3940256099942544~3347511713";
+  std::string Android_AdmobBannerAdId = "ca-app-pub-3940256099942544/9214589741";
+  std::string Android_AdmobRectangleBannerAdId = "ca-app-pub-3940256099942544/6300978111";
+  std::string Android_AdmobSmallBannerAdId = "ca-app-pub-3940256099942544/6300978111";
+  std::string Android_AdmobSmallBannerRightAdId = "ca-app-pub-3940256099942544/6300978111";
+  std::string Android_AdmobIntestritialAdId = "ca-app-pub-3940256099942544/1033173712";
+  std::string Android_RewardedAdmobIntestritialAdID = "ca-app-pub-3940256099942544/5354046379";
+  std::string Android_OpenAdId = "ca-app-pub-3940256099942544/9257395921";
+  std::string ios_AdmobAppId = "ca-app-pub-3940256099942544~1458002511";
+  std::string ios_AdmobBannerAdId = "ca-app-pub-3940256099942544/2435281174";
+  std::string ios_AdmobRectangleBannerAdId = "ca-app-pub-3940256099942544/2934735716";
+  std::string ios_AdmobSmallBannerAdId = "ca-app-pub-3940256099942544/2934735716";
+  std::string ios_AdmobSmallBannerRightAdId = "ca-app-pub-3940256099942544/2934735716";
+  std::string ios_AdmobIntestritialAdId = "ca-app-pub-3940256099942544/4411468910";
+  std::string ios_RewardedAdmobIntestritialAdID = "ca-app-pub-3940256099942544/6978759866";
+  std::string ios_OpenAdId = "ca-app-pub-3940256099942544/5575463023";
+
+  bool UseBanner = true;
+  bool Use2ndBannerBool = true;
+  engine::Handle<engine::GameObject> VideoNotAvailbleMSG;
+  engine::Handle<engine::GameObject> LoadingPanel;
+
+  // Active identifiers, copied from the platform's set on wake.
+  std::string AdmobAppId;
+  std::string AdmobBannerAdId;
+  std::string AdmobRectangleBannerAdId;
+  std::string AdmobSmallBannerAdId;
+  std::string AdmobSmallBannerRightAdId;
+  std::string AdmobIntestritialAdId;
+  std::string RewardedAdmobAdID;
+  std::string OpenAdId;
+
+  std::shared_ptr<engine::BannerView> bannerView;
+  std::shared_ptr<engine::BannerView> RectangleBanner;
+  std::shared_ptr<engine::BannerView> SmallBanner;
+  std::shared_ptr<engine::BannerView> SmallBannerRight;
+  std::shared_ptr<engine::InterstitialAd> interstitialAd;
+  std::shared_ptr<engine::RewardedInterstitialAd> rewardedInterstitialAd;
+  std::shared_ptr<engine::AppOpenAd> appOpenAd;
+
+  bool otherAdsShowingBool = false;
+  bool isShowingAppOpenAd = false;
+  std::chrono::system_clock::time_point appOpenExpireTime;
+  static constexpr std::chrono::hours APPOPEN_TIMEOUT{4};
+  int32_t npaValue = 0;
+  int32_t Bannercounter_1 = 0;
+  int32_t Bannercounter_2 = 0;
+  int32_t Bannercounter_3 = 0;
+  int32_t BannercounterRight_3 = 0;
+  std::string statusText;
+
+  // The local clock the app-open expiry is measured on (tests move it).
+  std::function<std::chrono::system_clock::time_point()> localClock = [] { return std::chrono::system_clock::now(); };
+
+  // Reads "npa", copies the identifiers, writes "RewardWacthed" 0, then the single-instance rule.
+  void Awake() override;
+  // Clears the banner counters and schedules DelaySett 0.2 s later.
+  void Start() override;
+  // On return to the foreground: consumes otherAdsShowingBool or shows the app-open ad.
+  void OnApplicationPause(bool paused) override;
+
+  // --- start-up and requests ---------------------------------------------
+  // Starts the SDK with HandleInitCompleteAction as its completion callback.
+  void DelaySett();
+  // The start-up requests, run on the main thread once the SDK is ready.
+  void HandleInitCompleteAction();
+  // A fresh request: keyword "game" only with "npa" 0, extra "npa" = npaValue, and the consent metadata.
+  engine::AdRequest CreateAdRequest();
+
+  // --- banners -------------------------------------------------------------
+  void InitBanner();
+  void RequestBanner_2();
+  void InitSamllBanner();
+  void InitSamllBannerRight();
+  void ShowBanner();
+  void HideBanner();
+  void ShowBanner_2();
+  void HideBanner_2();
+  void ShowSmallBanner();
+  void HideSamllBanner();
+  void ShowSmallBannerRight();
+  void HideSamllBannerRight();
+
+  // --- full-screen ads -----------------------------------------------------
+  void RequestInterstitial();
+  void LevelCompleteAdCall() { RequestInterstitial(); }
+  void LevelFailedAdCall() { RequestInterstitial(); }
+  void PauseAdCall() { RequestInterstitial(); }
+  // Shows the loaded interstitial at once; false when none could be shown.
+  bool ShowInterstitial();
+  // Cover, 1 s of scaled time, then the interstitial or the cover hidden; start it on the caller.
+  engine::Routine ShowInterstitialDelayed();
+  void RequestAndLoadRewardedInterstitialAd();
+  // Shows the rewarded interstitial, or the no-video report and a new request.
+  void RewardedAdShowMultiple();
+  // The reward: 2000 coins to the garage while "2kcoins" is set, else extra time to the stunt level.
+  void GrantReward();
+  void RequestAndLoadAppOpenAd();
+  bool IsAppOpenAdAvailable() const;
+  void ShowAppOpenAd();
+  void DestroyAppOpenAd();
+
+  // Logs the message now and sets statusText from the main-thread queue.
+  void PrintStatus(const std::string& message);
+
+ private:
+  enum class BannerKind { kMain, kSecond, kSmall, kSmallRight };
+  struct BannerSlot {
+    std::shared_ptr<engine::BannerView>* view;
+    int32_t* state;
+    int32_t* failures;
+    const std::string* adUnitId;
+  };
+
+  static engine::Routine DelayedInterstitial(engine::Handle<AdsCallerManager> self);
+
+  BannerSlot Slot(BannerKind kind);
+  void RequestBannerKind(BannerKind kind);
+  void OnBannerLoaded(BannerKind kind);
+  void OnBannerLoadFailed(BannerKind kind, const std::string& error);
+  void OnInterstitialLoaded(std::shared_ptr<engine::InterstitialAd> ad, const std::optional<engine::AdError>& error);
+  void OnRewardedLoaded(std::shared_ptr<engine::RewardedInterstitialAd> ad,
+                        const std::optional<engine::AdError>& error);
+  void OnAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad, const std::optional<engine::AdError>& error);
+  void NoVideoReport();
+  void ClearStaleCoinsMarker(std::string_view why);
+  void PrintPaidStatus(std::string_view label, const engine::AdValue& value);
+  void SetObjectActive(const engine::Handle<engine::GameObject>& object, bool active);
+
+  // Wraps a main-thread handler into a callback the SDK may call from its thread.
+  template <class... Args, class F>
+  std::function<void(Args...)> OnMainThread(F handler);
+
+  engine::AdsSdk* Sdk();
+  engine::ProgressStore* Store();
+  const engine::Device* DeviceInfo() const;
+  int32_t GetKey(std::string_view key, int32_t fallback = 0);
+  void SetKey(std::string_view key, int32_t value);
+  bool InternetReachable() const;
+  bool AdsAllowed();  // "PServicesDB" 0 and online
+  bool ScreenFitsRectangle() const;
+
+  std::shared_ptr<engine::MainThreadQueue> mainThread_;
+  bool rewardEarnedThisShow_ = false;
+  bool reportedNoSdk_ = false;
+};
+
+}  // namespace airtime

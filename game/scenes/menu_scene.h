@@ -1,0 +1,34 @@
+#pragma once
+// The main menu scene ("MainMenu", build index 1) with the garage's vehicle
+// models, and the stand-ins for the race and derby scenes until those modes
+// are built.
+
+#include <array>
+#include <cstdint>
+
+#include "engine/core/world.h"
+
+namespace airtime {
+
+inline constexpr int kSecondModeIndex = 5;
+inline constexpr int kDerbyModeIndex = 6;
+
+// Buttons per level list (level 1 up); each list reaches its mode's last level.
+inline constexpr int kCareerLevelCount = 16;
+inline constexpr int kRacingSetLevelCount = 8;
+inline constexpr int kRaceLevelCount = 10;
+inline constexpr int kDerbyLevelCount = 10;
+
+// Garage prices, equal to the in-level offer's for the bike each career stage demands
+// (levels 4, 8, 11 and 14), which the career's bonuses pay for just in time.
+inline constexpr std::array<int32_t, 5> kVehiclePrices = {0, 10000, 18000, 26000, 34000};
+
+// Registers "MainMenu", the garage models "GarageBike0" to "GarageBike4", and "SecondMode" and
+// "DerbyMode" as placeholders.
+void RegisterMenuScenes(engine::World& world);
+
+void BuildMainMenu(engine::World& world);
+// A scene that says its mode is not built yet and offers the way back to "MainMenu".
+void BuildModePlaceholder(engine::World& world, const char* sceneName, const char* modeTitle);
+
+}  // namespace airtime
