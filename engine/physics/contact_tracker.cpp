@@ -1,0 +1,309 @@
+#include "engine/physics/contact_tracker.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_backend.h"
+#include "engine/physics/sphere_collider.h"
+
+namespace engine::physics_detail {
+namespace {
+
+uint64_t PairKey(uint32_t lo, uint32_t hi) { return (static_cast<uint64_t>(lo) << 32) | hi; }
+
+// A touching pair has a point inside, or one the solver pushed on (a contact
+// Bullet caught just before it closed).
+bool Touching(const btManifoldPoint& p) { return p.getDistance() < 0 || p.getAppliedImpulse() > 0; }
+
+// Objects holding only physics components cannot react: skip building their messages.
+bool HasListener(const GameObject& object) {
+  for (const auto& c : object.components()) {
+    const std::type_info& t = typeid(*c);
+    if (t != typeid(RigidBody) && t != typeid(BoxCollider) && t != typeid(SphereCollider) &&
+        t != typeid(CapsuleCollider) && t != typeid(MeshCollider))
+      return true;
+  }
+  return false;
+}
+
+Vec3 PreStepVelocity(const ColliderRec& c) { return c.body ? FromBt(c.body->preStepVelocity) : Vec3{}; }
+
+bool Awake(const ColliderRec& c) { return c.body && c.body->body->isActive(); }
+
+// The Bullet object a collider lives in.
+const btCollisionObject* ObjectOf(const ColliderRec& c) {
+  if (c.body && !c.trigger) return c.body->body.get();
+  return c.object.get();
+}
+
+// Bullet leaves a pair of resting objects alone, so their touching cannot change.
+bool Resting(const btCollisionObject* a, const btCollisionObject* b) {
+  return a && b && !a->isActive() && !b->isActive();
+}
+
+}  // namespace
+
+bool ContactTracker::Registered(const Handle<Collider>& h, uint32_t id) {
+  const Collider* c = h.Get();
+  return c && c->rec_ && c->rec_->id == id;
+}
+
+void ContactTracker::Gather(btDispatcher& dispatcher) {
+  samples_.clear();
+  points_.clear();
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (Resting(m->getBody0(), m->getBody1())) continue;  // kept as they were, see Update
+    const int n = m->getNumContacts();
+    int first = 0;
+    while (first < n && !Touching(m->getContactPoint(first))) ++first;
+    if (first == n) continue;
+    const btManifoldPoint& p0 = m->getContactPoint(first);
+    ColliderRec* c0 = ResolveCollider(m->getBody0(), p0.m_index0);
+    ColliderRec* c1 = ResolveCollider(m->getBody1(), p0.m_index1);
+    if (!c0 || !c1 || c0 == c1) continue;
+    const bool swap = c1->id < c0->id;
+    Sample s;
+    s.a = swap ? c1 : c0;
+    s.b = swap ? c0 : c1;
+    s.key = PairKey(s.a->id, s.b->id);
+    s.begin = static_cast<uint32_t>(points_.size());
+    for (int k = first; k < n; ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      if (!Touching(p)) continue;
+      // Bullet's normal points from body 1 toward body 0.
+      Vec3 normal = FromBt(p.m_normalWorldOnB);
+      if (swap) normal = -normal;
+      points_.push_back({FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), normal, p.getDistance()});
+    }
+    s.count = static_cast<uint32_t>(points_.size()) - s.begin;
+    s.relativeVelocity = PreStepVelocity(*s.b) - PreStepVelocity(*s.a);
+    s.active = Awake(*s.a) || Awake(*s.b);
+    s.trigger = s.a->trigger || s.b->trigger;
+    samples_.push_back(s);
+  }
+  std::sort(samples_.begin(), samples_.end(),
+            [](const Sample& x, const Sample& y) { return x.key != y.key ? x.key < y.key : x.begin < y.begin; });
+  // Several manifolds for one pair (a mesh, a compound): one sample with all their points.
+  size_t out = 0;
+  for (size_t i = 0; i < samples_.size();) {
+    size_t j = i + 1;
+    while (j < samples_.size() && samples_[j].key == samples_[i].key) ++j;
+    Sample merged = samples_[i];
+    if (j - i > 1) {
+      merged.begin = static_cast<uint32_t>(points_.size());
+      for (size_t k = i; k < j; ++k) {
+        for (uint32_t p = 0; p < samples_[k].count; ++p) points_.push_back(points_[samples_[k].begin + p]);
+        merged.active = merged.active || samples_[k].active;
+      }
+      merged.count = static_cast<uint32_t>(points_.size()) - merged.begin;
+    }
+    samples_[out++] = merged;
+    i = j;
+  }
+  samples_.resize(out);
+}
+
+bool ContactTracker::MakeSide(Side& side, ColliderRec& self, ColliderRec& other, bool flip) const {
+  side = Side{};
+  GameObject& own = self.collider->gameObject();
+  GameObject* bodyObject = self.body ? &self.body->rb->gameObject() : nullptr;
+  int n = 0;
+  if (bodyObject && HasListener(*bodyObject)) side.targets[n++] = bodyObject;
+  if (&own != bodyObject && HasListener(own)) side.targets[n++] = &own;
+  if (n == 0) return false;
+  side.self = self.collider;
+  side.other = other.collider;
+  side.otherObject = other.body ? &other.body->rb->gameObject() : &other.collider->gameObject();
+  side.flip = flip;
+  return true;
+}
+
+bool ContactTracker::MakeEvent(Event& e, Kind kind, const Sample& s) const {
+  e.key = s.key;
+  e.idA = s.a->id;
+  e.idB = s.b->id;
+  e.a = s.a->collider;
+  e.b = s.b->collider;
+  e.kind = kind;
+  e.trigger = s.trigger;
+  e.relativeVelocity = s.relativeVelocity;
+  e.begin = s.begin;
+  e.count = s.count;
+  e.sideCount = 0;
+  if (MakeSide(e.sides[e.sideCount], *s.a, *s.b, false)) ++e.sideCount;
+  if (MakeSide(e.sides[e.sideCount], *s.b, *s.a, true)) ++e.sideCount;
+  return e.sideCount > 0;
+}
+
+ContactTracker::Pair* ContactTracker::Find(uint64_t key) {
+  auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
+  return it != pairs_.end() && it->key == key ? &*it : nullptr;
+}
+
+void ContactTracker::Update(btDispatcher& dispatcher) {
+  Gather(dispatcher);
+  events_.clear();
+  nextPairs_.clear();
+  std::vector<Event> exits;
+  Event e;
+  // Last step's pairs and this step's samples are both sorted: one merge finds
+  // the pairs that ended, went on and began.
+  size_t i = 0, j = 0;
+  while (i < pairs_.size() || j < samples_.size()) {
+    if (j == samples_.size() || (i < pairs_.size() && pairs_[i].key < samples_[j].key)) {
+      Pair& p = pairs_[i++];
+      // A static pair is no pair: a side lost its body.
+      const bool hasBody = (p.a->body && !p.a->trigger) || (p.b->body && !p.b->trigger);
+      if (hasBody && Resting(ObjectOf(*p.a), ObjectOf(*p.b))) {
+        nextPairs_.push_back(p);
+        continue;
+      }
+      --p.a->pairCount;
+      --p.b->pairCount;
+      if (!p.entered) continue;
+      Sample ended{p.key, p.a, p.b, 0, 0, {}, false, p.trigger};
+      if (MakeEvent(e, Kind::Exit, ended)) exits.push_back(e);
+    } else if (i < pairs_.size() && pairs_[i].key == samples_[j].key) {
+      const Sample& s = samples_[j++];
+      nextPairs_.push_back(pairs_[i++]);
+      if (!s.trigger && s.active && MakeEvent(e, Kind::Stay, s)) events_.push_back(e);
+    } else {
+      const Sample& s = samples_[j++];
+      ++s.a->pairCount;
+      ++s.b->pairCount;
+      const bool listened = MakeEvent(e, Kind::Enter, s);
+      // Nobody to tell: it counts as announced at once.
+      nextPairs_.push_back({s.key, s.a, s.b, !listened, s.trigger});
+      if (listened) events_.push_back(e);
+    }
+  }
+  pairs_.swap(nextPairs_);
+  for (Event& x : exits) pending_.push_back(std::move(x));
+  Deliver();
+}
+
+void ContactTracker::Deliver() {
+  DeliverPending();
+  for (size_t i = 0; i < events_.size() && !silent_; ++i) {
+    const Event e = events_[i];
+    Pair* p = Find(e.key);
+    if (!p) continue;  // a side left during an earlier message
+    if (e.kind == Kind::Enter) {
+      if (p->entered || !Registered(e.a, e.idA) || !Registered(e.b, e.idB)) continue;
+      p->entered = true;
+    } else if (!p->entered) {
+      continue;
+    }
+    Send(e, collision_);
+  }
+  DeliverPending();
+}
+
+void ContactTracker::DeliverPending() {
+  while (!pending_.empty() && !silent_) {
+    std::vector<Event> batch;
+    batch.swap(pending_);
+    for (const Event& e : batch) {
+      if (silent_) break;
+      Send(e, collision_);
+    }
+  }
+}
+
+void ContactTracker::Send(const Event& e, Collision& c) {
+  for (uint8_t s = 0; s < e.sideCount; ++s) {
+    const Side& side = e.sides[s];
+    for (const Handle<GameObject>& target : side.targets) {
+      GameObject* t = target.Get();
+      if (!t || t->destroyQueued() || silent_) continue;
+      if (e.trigger) {
+        Collider* other = side.other.Get();
+        if (!other) continue;
+        if (e.kind == Kind::Enter)
+          world_.SendTriggerEnter(*t, *other);
+        else if (e.kind == Kind::Exit)
+          world_.SendTriggerExit(*t, *other);
+        continue;
+      }
+      const GameObject* otherObject = side.otherObject.Get();
+      const Collider* other = side.other.Get();
+      c.gameObject = side.otherObject;
+      c.tag = otherObject ? otherObject->tag() : std::string();
+      c.collider = Handle<Component>(side.other);
+      c.colliderName = other ? other->gameObject().name() : std::string();
+      c.relativeVelocity = side.flip ? -e.relativeVelocity : e.relativeVelocity;
+      c.contacts.clear();
+      for (uint32_t k = 0; k < e.count; ++k) {
+        ContactPoint cp = points_[e.begin + k];
+        if (side.flip) cp.normal = -cp.normal;
+        c.contacts.push_back(cp);
+      }
+      if (e.kind == Kind::Enter)
+        world_.SendCollisionEnter(*t, c);
+      else if (e.kind == Kind::Stay)
+        world_.SendCollisionStay(*t, c);
+      else
+        world_.SendCollisionExit(*t, c);
+    }
+  }
+}
+
+void ContactTracker::ColliderRemoved(ColliderRec& leaving) {
+  if (leaving.pairCount == 0) return;
+  Event e;
+  for (size_t i = 0; i < pairs_.size();) {
+    Pair& p = pairs_[i];
+    if (p.a != &leaving && p.b != &leaving) {
+      ++i;
+      continue;
+    }
+    --p.a->pairCount;
+    --p.b->pairCount;
+    ColliderRec& other = p.a == &leaving ? *p.b : *p.a;
+    // What rested on it must not sleep on in the air.
+    if (other.body) other.body->body->activate(true);
+    if (p.entered && !silent_) {
+      e = Event{};
+      e.key = p.key;
+      e.kind = Kind::Exit;
+      e.trigger = p.trigger;
+      if (MakeSide(e.sides[0], other, leaving, &other == p.b)) {
+        e.sideCount = 1;
+        pending_.push_back(e);
+      }
+    }
+    pairs_.erase(pairs_.begin() + static_cast<ptrdiff_t>(i));
+  }
+}
+
+void ContactTracker::ColliderDestroyed(Collider& dying) {
+  if (silent_) return;
+  std::vector<Event> now;
+  std::erase_if(pending_, [&](const Event& e) {
+    if (e.sides[0].other.Get() == &dying) {
+      now.push_back(e);
+      return true;
+    }
+    return e.sides[0].self.Get() == &dying;
+  });
+  Collision scratch;
+  for (const Event& e : now) Send(e, scratch);
+}
+
+void ContactTracker::Silence() {
+  silent_ = true;
+  for (Pair& p : pairs_) {
+    --p.a->pairCount;
+    --p.b->pairCount;
+  }
+  pairs_.clear();
+  pending_.clear();
+  events_.clear();
+}
+
+}  // namespace engine::physics_detail

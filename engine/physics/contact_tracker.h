@@ -1,0 +1,96 @@
+#pragma once
+// Inside the physics layer only. Derives enter / stay / exit per collider
+// pair by comparing each step's touching pairs with the last step's, and
+// delivers the messages after the step, never from inside Bullet.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/contact.h"
+#include "engine/core/fwd.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/physics/fwd.h"
+
+class btDispatcher;
+
+namespace engine::physics_detail {
+
+class ContactTracker {
+ public:
+  explicit ContactTracker(World& world) : world_(world) {}
+
+  // Reads this step's touching pairs and sends the messages.
+  void Update(btDispatcher& dispatcher);
+  // The collider leaves the simulation: its pairs end, and the other sides
+  // hear of it at the next delivery.
+  void ColliderRemoved(ColliderRec& collider);
+  // The collider is about to be deleted: exits naming it go out now, while
+  // it still exists.
+  void ColliderDestroyed(Collider& collider);
+  // Everything ends without messages until Resume (scene unload).
+  void Silence();
+  void Resume() { silent_ = false; }
+
+  size_t pairCount() const { return pairs_.size(); }
+
+ private:
+  enum class Kind : uint8_t { Enter, Stay, Exit };
+  struct Sample {
+    uint64_t key;
+    ColliderRec* a;  // the lower id
+    ColliderRec* b;
+    uint32_t begin;  // contact points, normals toward a
+    uint32_t count;
+    Vec3 relativeVelocity;  // b's velocity minus a's, before the solver
+    bool active;            // a side is awake
+    bool trigger;
+  };
+  struct Pair {
+    uint64_t key;
+    ColliderRec* a;
+    ColliderRec* b;
+    bool entered;  // its enter has been delivered
+    bool trigger;
+  };
+  // What one side of a pair receives.
+  struct Side {
+    Handle<Collider> self;
+    Handle<Collider> other;
+    Handle<GameObject> targets[2];
+    Handle<GameObject> otherObject;
+    bool flip = false;  // self is b: normals and velocity turn round
+  };
+  struct Event {
+    uint64_t key = 0;
+    uint32_t idA = 0, idB = 0;
+    Handle<Collider> a, b;
+    Kind kind = Kind::Enter;
+    bool trigger = false;
+    uint8_t sideCount = 0;
+    Side sides[2];
+    Vec3 relativeVelocity;
+    uint32_t begin = 0, count = 0;
+  };
+
+  static bool Registered(const Handle<Collider>& collider, uint32_t id);
+  void Gather(btDispatcher& dispatcher);
+  bool MakeSide(Side& side, ColliderRec& self, ColliderRec& other, bool flip) const;
+  bool MakeEvent(Event& e, Kind kind, const Sample& s) const;
+  Pair* Find(uint64_t key);
+  void Deliver();
+  void DeliverPending();
+  void Send(const Event& e, Collision& scratch);
+
+  World& world_;
+  bool silent_ = false;
+  std::vector<Sample> samples_;
+  std::vector<ContactPoint> points_;
+  std::vector<Pair> pairs_;  // sorted by key
+  std::vector<Pair> nextPairs_;
+  std::vector<Event> events_;
+  std::vector<Event> pending_;  // exits caused by colliders leaving between deliveries
+  Collision collision_;
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,199 @@
+#pragma once
+// Inside the physics layer only (it includes Bullet): the Bullet world behind
+// PhysicsWorld and the records tying components to Bullet objects.
+//
+// Each rigid body is one btRigidBody whose shape is its one collider, or a
+// compound of its non-trigger colliders, or empty. Static colliders and all
+// triggers are collision objects of their own; a trigger on a body follows
+// it. Structural changes (colliders or bodies coming and going, shapes,
+// kinematic switches) are batched and applied by Flush before the next step
+// or query.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/contact_tracker.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
+inline btTransform Offset(Vec3 p) { return btTransform(btQuaternion::getIdentity(), ToBt(p)); }
+
+// What a Bullet object's user pointer is.
+enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
+
+struct BuiltShape {
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> mesh;  // the triangles a mesh shape points into
+  bool concave = false;
+  float volume = 0;
+};
+
+// One object of the parent chain that places a collider, as last seen.
+struct ChainLink {
+  const GameObject* object;
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+
+struct ColliderRec {
+  uint32_t id = 0;
+  Collider* collider = nullptr;
+  BodyRec* body = nullptr;  // null: static
+  bool trigger = false;
+  BuiltShape shape;
+  Vec3 bakedScale{-1, -1, -1};
+  // The shape's frame in the body object's frame, or in the world if static.
+  Vec3 localPosition;
+  Quat localRotation;
+  std::unique_ptr<btCollisionObject> object;  // own object: static colliders and triggers
+  bool inWorld = false;
+  int layer = 0;
+  std::vector<ChainLink> chain;  // from the collider's object up to the body's (or the root)
+  bool attachDirty = true;
+  bool shapeDirty = true;
+  bool placeDirty = false;
+  uint32_t pairCount = 0;
+
+  btTransform Local() const { return ToBt(localPosition, localRotation); }
+};
+
+struct BodyRec {
+  RigidBody* rb = nullptr;
+  std::unique_ptr<btEmptyShape> empty;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderRec*> members;  // non-trigger colliders
+  std::vector<ColliderRec*> slots;    // members as built into the shape; null once gone
+  std::vector<ColliderRec*> triggers;
+  Vec3 com;          // centre of mass in the object's frame
+  Vec3 unitInertia;  // automatic inertia for 1 kg
+  bool structuralDirty = true;
+  bool inWorld = false;
+  bool wasActive = true;
+  int layer = 0;
+  // Dynamic: the transform as written after the last step. Kinematic: as last followed.
+  Vec3 lastLocalPosition;
+  Quat lastLocalRotation;
+  Vec3 lastWorldPosition;
+  Quat lastWorldRotation;
+  bool hasMovePosition = false;
+  bool hasMoveRotation = false;
+  Vec3 movePosition;
+  Quat moveRotation;
+  btVector3 preStepVelocity{0, 0, 0};
+
+  // The object's frame (the body's frame moved back from the centre of mass).
+  btTransform ObjectTransform() const { return body->getWorldTransform() * Offset(-com); }
+};
+
+ColliderRec* ResolveCollider(const btCollisionObject* object, int childIndex);
+
+class Backend {
+ public:
+  explicit Backend(World& world);
+  ~Backend();
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
+  void AddBody(RigidBody& rb);
+  void RemoveBody(RigidBody& rb);
+  void BodyChanged(BodyRec& body);
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void ColliderDestroyed(Collider& c);
+  void ColliderChanged(Collider& c);
+  BodyRec* FindBody(const GameObject& object) const;
+
+  // Applies pending structural changes.
+  void Flush();
+  void Step(float dt);
+  void BeforeSceneUnload();
+  void AfterSceneLoad();
+
+  Vec3 gravity() const { return gravity_; }
+  void SetGravity(Vec3 g);
+  void IgnoreLayerCollision(int a, int b, bool ignore);
+  bool GetIgnoreLayerCollision(int a, int b) const;
+
+  struct Filter {
+    uint32_t layerMask = kAllLayers;
+    bool hitTriggers = false;
+    const BodyRec* ignore = nullptr;
+    bool Accept(const btBroadphaseProxy* proxy) const;
+  };
+  std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, const Filter& filter);
+  std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                       const Filter& filter);
+  std::vector<Handle<Collider>> OverlapSphere(Vec3 center, float radius, const Filter& filter);
+
+  size_t bodyCount() const { return bodies_.size(); }
+  size_t colliderCount() const { return colliders_.size(); }
+
+  // Pushes a component field into Bullet at once.
+  void ApplyMass(BodyRec& b) const;
+  void ApplyDamping(BodyRec& b) const;
+  void ApplyGravity(BodyRec& b) const;
+  void ApplyFactors(BodyRec& b) const;
+
+ private:
+  struct OverlapFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  };
+  enum class ChainState { Same, Moved, Reparented };
+
+  static void PreTick(btDynamicsWorld* world, btScalar dt);
+  void ResolveAttachment(ColliderRec& c);
+  void Detach(ColliderRec& c);
+  void ComputeLocalPose(ColliderRec& c) const;
+  void SnapshotChain(ColliderRec& c) const;
+  ChainState CheckChain(const ColliderRec& c) const;
+  void RebuildShape(ColliderRec& c);
+  void RebuildBody(BodyRec& b);
+  void PlaceObject(ColliderRec& c);
+  std::pair<int, int> FilterFor(const btCollisionObject& object, int layer) const;
+  void SetFilter(btCollisionObject& object, int layer);
+  void ApplyCcd(BodyRec& b) const;
+  void SyncIn();
+  void SyncOut();
+
+  World& world_;
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_{&config_};
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  OverlapFilter overlapFilter_;
+  btDiscreteDynamicsWorld dynamics_{&dispatcher_, &broadphase_, &solver_, &config_};
+
+  Vec3 gravity_{0, -9.81f, 0};
+  std::array<uint32_t, kLayerCount> rows_;
+  bool filtersDirty_ = false;
+  bool dirty_ = false;
+  uint32_t nextColliderId_ = 0;
+  std::vector<std::unique_ptr<BodyRec>> bodies_;
+  std::vector<std::unique_ptr<ColliderRec>> colliders_;
+  // Colliders whose pose needs a look each step (static ones, triggers, child
+  // colliders of bodies); rebuilt by Flush.
+  std::vector<ColliderRec*> watched_;
+  // Shapes that a body's compound may still point at until the next Flush.
+  std::vector<BuiltShape> graveyard_;
+  ContactTracker contacts_;
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,217 @@
+// The physics service: layers, queries and determinism.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace airtime::test {
+namespace {
+
+using engine::Vec3;
+
+using PhysicsWorldTest = PhysicsFixture;
+
+TEST_F(PhysicsWorldTest, IgnoredLayersPassThroughOthersCollide) {
+  physics.IgnoreLayerCollision(8, 10);
+  EXPECT_TRUE(physics.GetIgnoreLayerCollision(10, 8));
+  EXPECT_FALSE(physics.GetIgnoreLayerCollision(8, 9));
+
+  StaticBox("Pad10", {-3, -0.5f, 0}, {2, 1, 2}).SetLayer(10);
+  StaticBox("Pad9", {3, -0.5f, 0}, {2, 1, 2}).SetLayer(9);
+  engine::GameObject& zone = StaticBox("Zone10", {-3, 2, 0}, {1, 1, 1});
+  zone.SetLayer(10);
+  zone.GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+  engine::GameObject& through = Ball("Through", {-3, 4, 0});
+  engine::GameObject& lands = Ball("Lands", {3, 1, 0});
+  through.SetLayer(8);
+  lands.SetLayer(8);
+  Listen(through);
+
+  Steps(90);
+  EXPECT_LT(through.transform().position().y, -2);
+  EXPECT_NEAR(lands.transform().position().y, 0.5f, 0.02f);
+  EXPECT_TRUE(journal.lines.empty());
+
+  // Switched off while resting: it falls through now.
+  physics.IgnoreLayerCollision(8, 9);
+  Steps(30);
+  EXPECT_LT(lands.transform().position().y, 0);
+
+  // On again; then the pad under a new ball moves to layer 10 at run time.
+  physics.IgnoreLayerCollision(8, 9, false);
+  engine::GameObject& late = Ball("Late", {3, 1, 0});
+  late.SetLayer(8);
+  Steps(30);
+  EXPECT_NEAR(late.transform().position().y, 0.5f, 0.02f);
+  world.Find("Pad9")->SetLayer(10);
+  Steps(30);
+  EXPECT_LT(late.transform().position().y, 0);
+}
+
+TEST_F(PhysicsWorldTest, BadLayersAreRefused) {
+  physics.IgnoreLayerCollision(8, 32);
+  physics.IgnoreLayerCollision(-1, 3);
+  for (int a = 0; a < engine::kLayerCount; ++a)
+    for (int b = 0; b < engine::kLayerCount; ++b) EXPECT_FALSE(physics.GetIgnoreLayerCollision(a, b));
+}
+
+TEST_F(PhysicsWorldTest, RaycastFindsTheClosestColliderOnTheMaskedLayers) {
+  engine::GameObject& ground = Ground();
+  engine::GameObject& zone = StaticBox("Zone", {0, 2, 0}, {1, 1, 1});
+  zone.GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+  StaticBox("Roof", {0, 4, 0}, {1, 1, 1}).SetLayer(5);
+  const uint32_t noRoof = ~(1u << 5);
+
+  auto hit = physics.Raycast({0, 10, 0}, {0, -2, 0}, 100, noRoof);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 10, 1e-4);
+  EXPECT_NEAR(hit->point.y, 0, 1e-4);
+  EXPECT_NEAR(hit->normal.y, 1, 1e-5);
+  EXPECT_EQ(hit->collider.Get(), ground.GetComponent<engine::Collider>());
+  EXPECT_FALSE(hit->rigidbody);
+
+  hit = physics.Raycast({0, 10, 0}, {0, -1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 5.5f, 1e-4);
+
+  hit = physics.Raycast({0, 10, 0}, {0, -1, 0}, 100, noRoof, true);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider.Get(), zone.GetComponent<engine::Collider>());
+  EXPECT_NEAR(hit->distance, 7.5f, 1e-4);
+
+  EXPECT_FALSE(physics.Raycast({0, 10, 0}, {0, -1, 0}, 9.9f, noRoof));
+  EXPECT_FALSE(physics.Raycast({0, 10, 0}, {0, -1, 0}, 100, 1u << 7));
+}
+
+TEST_F(PhysicsWorldTest, RaycastNamesTheBodyAndCanSkipIt) {
+  Ground();
+  engine::GameObject& bike = DynamicBox("Bike", {0, 3, 0});
+  engine::GameObject& wheel = Object("Wheel", {2, 0, 0}, &bike);
+  auto& wheelCollider = wheel.AddComponent<engine::SphereCollider>();
+
+  auto hit = physics.Raycast({2, 10, 0}, {0, -1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider.Get(), &wheelCollider);
+  EXPECT_EQ(hit->rigidbody.Get(), &Body(bike));
+  EXPECT_NEAR(hit->distance, 6.5f, 1e-4);
+
+  hit = physics.Raycast({2, 10, 0}, {0, -1, 0}, 100, engine::kAllLayers, false, &Body(bike));
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 10, 1e-4);
+}
+
+TEST_F(PhysicsWorldTest, SphereCastAndOverlapSphere) {
+  engine::GameObject& ground = Ground();
+  engine::GameObject& box = DynamicBox("Box", {5, 0.5f, 0});
+
+  auto hit = physics.SphereCast({0, 10, 0}, 0.5f, {0, -1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 9.5f, 1e-3);
+  EXPECT_EQ(hit->collider.Get(), ground.GetComponent<engine::Collider>());
+
+  auto found = physics.OverlapSphere({5, 0.5f, 0}, 0.2f);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Get(), box.GetComponent<engine::Collider>());
+  found = physics.OverlapSphere({5, 0.1f, 0}, 0.3f);
+  EXPECT_EQ(found.size(), 2u);
+}
+
+TEST_F(PhysicsWorldTest, TriangleMeshRampCarriesABall) {
+  engine::GameObject& ramp = Object("Ramp", {0, 0, 0});
+  // A 20 m slope rising 5 m along +Z, 4 m wide.
+  ramp.AddComponent<engine::MeshCollider>().SetTriangles({{-2, 0, 0}, {2, 0, 0}, {2, 5, 20}, {-2, 5, 20}},
+                                                         {0, 2, 1, 0, 3, 2});
+  engine::GameObject& ball = Ball("Ball", {0, 4.5f, 16});
+  Steps(120);
+  EXPECT_LT(ball.transform().position().z, 14);
+  EXPECT_GT(ball.transform().position().y, 0);
+  auto hit = physics.Raycast({0, 10, 10}, {0, -1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 2.5f, 1e-3);
+}
+
+// Hashes every body's pose and velocities after a scripted run.
+uint64_t RunScenario() {
+  ContactJournal journal;
+  engine::World world;
+  engine::PhysicsWorld::Install(world);
+  struct Pusher : engine::Component {
+    int step = 0;
+    void FixedUpdate() override {
+      auto* rb = GetComponent<engine::RigidBody>();
+      ++step;
+      rb->MovePosition({-6 + 0.04f * static_cast<float>(step), 0.5f, 0});
+    }
+  };
+  auto& ground = world.CreateObject("Ground");
+  ground.transform().SetPosition({0, -0.5f, 0});
+  ground.AddComponent<engine::BoxCollider>().SetSize({40, 1, 40});
+  ground.AddComponent<ContactLog>(&journal);
+  std::vector<engine::RigidBody*> bodies;
+  for (int i = 0; i < 24; ++i) {
+    auto& o = world.CreateObject("Box" + std::to_string(i));
+    o.transform().SetPosition({static_cast<float>(i % 4) * 1.1f - 1.5f, 0.5f + static_cast<float>(i / 4) * 1.05f,
+                               static_cast<float>(i % 3) * 0.01f});
+    o.transform().SetRotation(engine::Quat::Euler(0, static_cast<float>(i) * 7, 0));
+    if (i % 3 == 0)
+      o.AddComponent<engine::SphereCollider>().SetRadius(0.45f);
+    else if (i % 3 == 1)
+      o.AddComponent<engine::BoxCollider>();
+    else
+      o.AddComponent<engine::CapsuleCollider>().SetHeight(1.0f);
+    bodies.push_back(&o.AddComponent<engine::RigidBody>());
+    o.AddComponent<ContactLog>(&journal);
+  }
+  auto& bike = world.CreateObject("Bike");
+  bike.transform().SetPosition({4, 2, 0});
+  bike.AddComponent<engine::BoxCollider>().SetSize({0.5f, 0.8f, 2});
+  auto& head = world.CreateObject("Head", &bike);
+  head.transform().SetLocalPosition({0, 0.8f, -0.3f});
+  head.AddComponent<engine::SphereCollider>().SetRadius(0.25f);
+  bodies.push_back(&bike.AddComponent<engine::RigidBody>());
+  bodies.back()->SetInertiaTensor({50, 40, 20});
+  auto& zone = world.CreateObject("Zone");
+  zone.transform().SetPosition({0, 1, 0});
+  zone.AddComponent<engine::BoxCollider>().SetSize({3, 2, 3});
+  zone.GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+  zone.AddComponent<ContactLog>(&journal);
+  auto& pusher = world.CreateObject("Pusher");
+  pusher.transform().SetPosition({-6, 0.5f, 0});
+  pusher.AddComponent<engine::BoxCollider>();
+  bodies.push_back(&pusher.AddComponent<engine::RigidBody>());
+  bodies.back()->SetIsKinematic(true);
+  pusher.AddComponent<Pusher>();
+
+  for (int i = 0; i < 300; ++i) {
+    if (i == 100) bodies[3]->AddForceAtPosition({0, 3, 2}, bodies[3]->position(), engine::ForceMode::VelocityChange);
+    world.Step();
+  }
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  for (engine::RigidBody* rb : bodies) {
+    const engine::Vec3 p = rb->position(), v = rb->velocity(), w = rb->angularVelocity();
+    const engine::Quat q = rb->rotation();
+    mix(&p, sizeof p);
+    mix(&q, sizeof q);
+    mix(&v, sizeof v);
+    mix(&w, sizeof w);
+  }
+  for (const std::string& line : journal.lines) mix(line.data(), line.size());
+  EXPECT_TRUE(journal.faults.empty()) << journal.faults.front();
+  EXPECT_GT(journal.lines.size(), 100u);
+  return h;
+}
+
+TEST(PhysicsDeterminism, TwoFreshWorldsEndBitIdentical) {
+  const uint64_t first = RunScenario();
+  const uint64_t second = RunScenario();
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace airtime::test
