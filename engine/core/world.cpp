@@ -12,6 +12,9 @@ World::World(WorldOptions options) : fixedClock_(options.fixedDeltaTime), random
 }
 
 World::~World() {
+  // Like a scene unload: systems go quiet first, so no exit message reaches an
+  // object of a later root while the world is being taken apart.
+  for (WorldSystem* sys : systems_) sys->BeforeSceneUnload();
   for (GameObject* root : RootObjects()) DestroyNow(*root);
   FlushDestroyed();
   for (auto& r : routines_)
