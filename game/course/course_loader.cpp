@@ -1,0 +1,176 @@
+#include "game/course/course_loader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "game/course/course_parser.h"
+
+namespace airtime {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFreeRideFile = "freeride.course";
+
+bool IsDir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+// "level07.course" -> 7; anything else -> nullopt.
+std::optional<int> LevelOfFileName(const std::string& name) {
+  constexpr std::string_view prefix = "level", suffix = ".course";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return std::nullopt;
+  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.empty() || digits.size() > 2 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoi(digits);
+}
+
+CourseError FileError(const fs::path& file, std::string reason) {
+  return {file.string(), 0, "file", std::move(reason)};
+}
+
+}  // namespace
+
+fs::path ContentDir() {
+  if (const char* env = std::getenv(kContentDirVariable); env && *env) {
+    const fs::path p(env);
+    if (!IsDir(p)) engine::LogError("{}={} is not a folder; no courses can be loaded", kContentDirVariable, p.string());
+    return p;
+  }
+  const fs::path baked(AIRTIME_SOURCE_CONTENT_DIR);
+  if (IsDir(baked / "courses")) return baked;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec)
+    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+      if (IsDir(dir / "content" / "courses")) return dir / "content";
+      if (dir == dir.parent_path()) break;
+    }
+  engine::LogError("no content folder: not at {} nor above the executable; set {}", baked.string(),
+                   kContentDirVariable);
+  return {};
+}
+
+fs::path CourseSetDir(CourseMode mode, const fs::path& contentDir) {
+  return contentDir / "courses" / std::string(ModeName(mode));
+}
+
+fs::path CourseFile(CourseMode mode, int level, const fs::path& contentDir) {
+  if (mode == CourseMode::kFreeRide) return CourseSetDir(mode, contentDir) / kFreeRideFile;
+  return CourseSetDir(mode, contentDir) / fmt::format("level{:02}.course", level);
+}
+
+CourseLoadResult LoadCourseFile(const fs::path& path) {
+  CourseLoadResult result;
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) {
+    result.errors.push_back(FileError(path, fmt::format("cannot be read: {}", ec.message())));
+    return result;
+  }
+  if (size > kMaxCourseFileBytes) {
+    result.errors.push_back(FileError(path, fmt::format("{} bytes, at most {}", size, kMaxCourseFileBytes)));
+    return result;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) {
+    result.errors.push_back(FileError(path, "cannot be read"));
+    return result;
+  }
+  return ParseCourse(text.str(), path.string());
+}
+
+const CourseData* CourseSetLoad::Level(int number) const {
+  if (number < 1 || number > count()) return nullptr;
+  const auto& level = levels[static_cast<size_t>(number - 1)];
+  return level ? &*level : nullptr;
+}
+
+const CourseData* CourseSetLoad::LevelOrFirst(int number) const {
+  if (const CourseData* level = Level(number)) return level;
+  engine::LogError("{} level {} is not in the set (levels 1 to {} load); playing level 1", ModeName(mode), number,
+                   count());
+  return Level(1);
+}
+
+CourseSetLoad LoadCourseSet(CourseMode mode, const fs::path& contentDir) {
+  CourseSetLoad out;
+  out.mode = mode;
+  const fs::path dir = CourseSetDir(mode, contentDir);
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) {
+    out.errors.push_back(FileError(dir, fmt::format("the level folder cannot be read: {}", ec.message())));
+    return out;
+  }
+  std::map<int, fs::path> files;
+  for (const auto& entry : it) {
+    if (!entry.is_regular_file(ec) || entry.path().extension() != ".course") continue;
+    const auto number = LevelOfFileName(entry.path().filename().string());
+    if (!number || *number < 1) {
+      out.errors.push_back(FileError(entry.path(), "not named levelNN.course (01 to 99)"));
+      continue;
+    }
+    if (auto [at, fresh] = files.emplace(*number, entry.path()); !fresh)
+      out.errors.push_back(
+          FileError(entry.path(), fmt::format("level {} is also {}", *number, at->second.filename().string())));
+  }
+  if (files.empty()) {
+    out.errors.push_back(FileError(dir, "no levelNN.course files"));
+    return out;
+  }
+  const int last = files.rbegin()->first;
+  out.levels.resize(static_cast<size_t>(last));
+  for (int n = 1; n <= last; ++n) {
+    auto file = files.find(n);
+    if (file == files.end()) {
+      out.errors.push_back(
+          FileError(CourseFile(mode, n, contentDir), fmt::format("missing: the set runs to level {}", last)));
+      continue;
+    }
+    CourseLoadResult r = LoadCourseFile(file->second);
+    if (r.ok() && r.course->mode != mode)
+      r.errors.push_back(
+          {file->second.string(), 1, "mode",
+           fmt::format("says {} but the file is in the {} folder", ModeName(r.course->mode), ModeName(mode))});
+    if (r.ok() && r.course->level != n)
+      r.errors.push_back(
+          {file->second.string(), 1, "level", fmt::format("says {} but the file is level {}", r.course->level, n)});
+    if (r.errors.empty()) out.levels[static_cast<size_t>(n - 1)] = std::move(r.course);
+    out.errors.insert(out.errors.end(), r.errors.begin(), r.errors.end());
+  }
+  return out;
+}
+
+CourseLoadResult LoadFreeRide(const fs::path& contentDir) {
+  const fs::path file = CourseFile(CourseMode::kFreeRide, 0, contentDir);
+  CourseLoadResult r = LoadCourseFile(file);
+  if (r.ok() && r.course->mode != CourseMode::kFreeRide) {
+    r.errors.push_back({file.string(), 1, "mode",
+                        fmt::format("says {}; the free-ride course says freeride", ModeName(r.course->mode))});
+    r.course.reset();
+  }
+  return r;
+}
+
+void LogCourseErrors(const std::vector<CourseError>& errors) {
+  for (const auto& e : errors) engine::LogError("{}", e.ToString());
+}
+
+}  // namespace airtime
