@@ -1,9 +1,21 @@
 #include "engine/vehicles/bike_camera_rig.h"
 
+#include "engine/core/log.h"
+#include "engine/core/time_state.h"
+#include "engine/vehicles/vehicle_math.h"
+
 namespace engine {
 
 void BikeCameraRig::Set() {
-  if (GameObject* t = target.Get(); t && !bikeScript) bikeScript = t->GetComponent<BikeController>();
+  GameObject* t = target.Get();
+  if (!t) {
+    LogError("BikeCameraRig on '{}': Set without a target; the rig stays where it is", name());
+    return;
+  }
+  if (!bikeScript) bikeScript = t->GetComponent<BikeController>();
+  heading_ = HeadingOf(t->transform().rotation());
+  placed_ = false;
+  Place(0);
 }
 
 void BikeCameraRig::BikeHandBrake(bool held) {
@@ -11,8 +23,59 @@ void BikeCameraRig::BikeHandBrake(bool held) {
 }
 
 GameObject* BikeCameraRig::cameraObject() const {
+  if (GameObject* known = camera_.Get()) return known;
   const auto& kids = gameObject().children();
   return kids.empty() ? nullptr : kids.front();
+}
+
+Vec3 BikeCameraRig::FollowPosition(Vec3 heading) const {
+  const GameObject* t = target.Get();
+  const Vec3 at = t ? t->transform().position() : transform().position();
+  return at - heading * distance + Vec3{0, height, 0};
+}
+
+void BikeCameraRig::LateUpdate() { Place(time().deltaTime); }
+
+void BikeCameraRig::Place(float dt) {
+  GameObject* t = target.Get();
+  if (!t) return;
+  const BikeController* bike = bikeScript.Get();
+  const bool hold = bike && (bike->scriptedRotation() || bike->crash);
+  if (!hold) {
+    const Vec3 want = HeadingOf(t->transform().rotation());
+    const float k = placed_ ? SmoothFactor(headingSharpness, dt) : 1.0f;
+    const Vec3 blended = Lerp(heading_, want, k);
+    heading_ = blended.SqrLength() > 1e-6f ? blended.Normalized() : want;
+  }
+  Transform& self = transform();
+  const Vec3 goal = FollowPosition(heading_);
+  const Vec3 pos = placed_ ? Lerp(self.position(), goal, SmoothFactor(followSharpness, dt)) : goal;
+  const Vec3 look = t->transform().position() + Vec3{0, lookHeight, 0};
+  self.SetPositionAndRotation(pos, Quat::LookRotation(look - pos, Vec3::Up()));
+  placed_ = true;
+
+  // A camera parked elsewhere and handed back in place glides home.
+  if (!camera_) camera_ = cameraObject();  // remembered, so it is known while parked elsewhere
+  GameObject* cam = camera_.Get();
+  if (!cam) return;
+  Transform& ct = cam->transform();
+  if (cam->parent() != &gameObject()) {
+    cameraAway_ = true;
+    return;
+  }
+  if (cameraAway_) {
+    cameraAway_ = false;
+    cameraGliding_ = true;
+  }
+  if (!cameraGliding_) return;
+  const float k = SmoothFactor(cameraReturnSharpness, dt);
+  ct.SetLocalPosition(Lerp(ct.localPosition(), Vec3::Zero(), k));
+  ct.SetLocalRotation(Slerp(ct.localRotation(), Quat::Identity(), k));
+  if (ct.localPosition().SqrLength() < 1e-6f && Angle(ct.localRotation(), Quat::Identity()) < 0.05f) {
+    ct.SetLocalPosition(Vec3::Zero());
+    ct.SetLocalRotation(Quat::Identity());
+    cameraGliding_ = false;
+  }
 }
 
 }  // namespace engine

@@ -1,6 +1,12 @@
 #pragma once
 // The camera rig that follows the player's bike and carries its on-screen
-// input. Its camera is a child object so scenes can park it elsewhere.
+// input. Its camera is a child object so scenes can park it elsewhere; once
+// handed back (re-parented in place) it glides back to the rig's own pose.
+//
+// Each late update, while enabled, the rig moves toward a point `distance`
+// behind and `height` above the target along the bike's heading and looks at
+// the target. The heading is read from the bike's right axis (a flip's pitch
+// leaves it alone) and held while a tween turns the bike or it has crashed.
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -17,13 +23,36 @@ class BikeCameraRig : public Component {
   // Follow distance behind the target, in world units.
   float distance = 8.0f;
   float height = 3.0f;
+  // Height above the target's origin that the camera looks at.
+  float lookHeight = 1.2f;
+  // How fast the rig closes on its place and turns with the bike (1/s).
+  float followSharpness = 8.0f;
+  float headingSharpness = 4.0f;
+  // How fast a handed-back camera returns to the rig's pose (1/s).
+  float cameraReturnSharpness = 3.0f;
 
-  // Binds the rig to the bike it was just given.
+  // Binds the rig to the bike it was just given and puts it in place at once.
   void Set();
   // Holds (or releases) the bike's hand-brake input.
   void BikeHandBrake(bool held);
-  // The rig's camera: its first child, or null when the scene gave it none.
+  // The rig's camera: its first child (remembered once seen, also while parked
+  // elsewhere), or null when the scene gave it none.
   GameObject* cameraObject() const;
+  // The camera is on its way back to the rig's pose after being parked elsewhere.
+  bool cameraReturning() const { return cameraGliding_; }
+  // The rig's resting pose behind the target for a heading.
+  Vec3 FollowPosition(Vec3 heading) const;
+
+  void LateUpdate() override;
+
+ private:
+  void Place(float dt);
+
+  Vec3 heading_ = Vec3::Forward();
+  bool placed_ = false;
+  Handle<GameObject> camera_;
+  bool cameraAway_ = false;
+  bool cameraGliding_ = false;
 };
 
 }  // namespace engine

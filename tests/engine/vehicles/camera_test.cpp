@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/vehicles/bike_camera_rig.h"
+#include "engine/vehicles/car_controller.h"
+#include "engine/vehicles/chase_camera.h"
+#include "engine/vehicles/garage_orbit_camera.h"
+#include "engine/vehicles/vehicle_builder.h"
+#include "engine/vehicles/vehicle_math.h"
+#include "tests/engine/vehicles/test_course.h"
+#include "tests/engine/vehicles/vehicle_world.h"
+
+namespace airtime::test {
+namespace {
+
+using engine::GameObject;
+using engine::Quat;
+using engine::Vec3;
+
+// How straight a camera looks at a point: 1 dead ahead.
+float Aim(const engine::Transform& camera, Vec3 point) {
+  return Dot(camera.forward(), (point - camera.position()).Normalized());
+}
+
+struct RigFixture : ::testing::Test {
+  engine::World world;
+  GameObject& target = world.CreateObject("Bike");
+  GameObject& rigObject = world.CreateObject("GameCamera");
+  GameObject& camera = world.CreateObject("Camera", &rigObject);
+  engine::BikeCameraRig& rig = rigObject.AddComponent<engine::BikeCameraRig>();
+
+  void SetUp() override {
+    target.transform().SetPositionAndRotation({5, 0, 5}, Quat::Euler(0, 90, 0));
+    rig.target = target;
+    rig.Set();
+  }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) world.Step();
+  }
+};
+
+TEST_F(RigFixture, SetPutsTheRigBehindAndAboveLookingAtTheBike) {
+  const Vec3 p = rigObject.transform().position();
+  EXPECT_NEAR(p.x, 5 - rig.distance, 1e-4f);
+  EXPECT_NEAR(p.y, rig.height, 1e-4f);
+  EXPECT_NEAR(p.z, 5, 1e-4f);
+  EXPECT_GT(Aim(rigObject.transform(), target.transform().position() + Vec3{0, rig.lookHeight, 0}), 0.9999f);
+  EXPECT_EQ(rig.cameraObject(), &camera);
+}
+
+TEST_F(RigFixture, FollowsWithSmoothingAndStopsWhenDisabled) {
+  target.transform().SetPositionAndRotation({40, 2, 5}, Quat::Euler(0, 0, 0));
+  Steps(1);
+  const Vec3 goal = rig.FollowPosition(Vec3::Forward());
+  EXPECT_GT(Distance(rigObject.transform().position(), goal), 5) << "a jump is smoothed, not copied";
+  Steps(120);
+  EXPECT_LT(Distance(rigObject.transform().position(), goal), 0.05f);
+  EXPECT_GT(Aim(rigObject.transform(), target.transform().position()), 0.99f);
+
+  rig.SetEnabled(false);
+  const Vec3 parked = rigObject.transform().position();
+  target.transform().SetPosition({80, 0, 80});
+  Steps(30);
+  EXPECT_EQ(rigObject.transform().position(), parked);
+}
+
+TEST_F(RigFixture, ALoopOfTheBikeDoesNotSwingTheCameraAround) {
+  // Pitching through a whole loop (the flips): the heading stays +X throughout.
+  float worstSide = 1e9f;
+  for (int i = 0; i <= 60; ++i) {
+    target.transform().SetRotation(Quat::Euler(0, 90, 0) * Quat::Euler(-6.0f * static_cast<float>(i), 0, 0));
+    world.Step();
+    worstSide = std::min(worstSide, target.transform().position().x - rigObject.transform().position().x);
+  }
+  EXPECT_GT(worstSide, rig.distance - 0.5f);
+}
+
+TEST_F(RigFixture, ACameraParkedElsewhereGlidesBackOnceHandedBack) {
+  GameObject& anchor = world.CreateObject("CameraPosition");
+  anchor.transform().SetPosition({0, 20, -30});
+  camera.transform().SetParent(&anchor.transform());
+  camera.transform().SetLocalPosition(Vec3::Zero());
+  camera.transform().SetLocalEulerAngles({35, 0, 0});
+  Steps(5);
+  EXPECT_EQ(rig.cameraObject(), &camera) << "still known while parked";
+  EXPECT_EQ(camera.transform().position(), Vec3(0, 20, -30));
+
+  camera.transform().SetParent(&rigObject.transform());  // keeps its world pose
+  Steps(1);
+  EXPECT_TRUE(rig.cameraReturning());
+  EXPECT_GT(camera.transform().localPosition().Length(), 10);
+  Steps(300);
+  EXPECT_FALSE(rig.cameraReturning());
+  EXPECT_EQ(camera.transform().localPosition(), Vec3::Zero());
+  EXPECT_EQ(camera.transform().localRotation(), Quat::Identity());
+}
+
+TEST(ChaseCamera, StaysBehindTheCarThroughATurn) {
+  VehicleWorld w;
+  AddFloor(w.world, {0, 0, 0}, 2000);
+  GameObject& car = engine::BuildCar(w.world, "Player", {0, 0, 0});
+  auto& chase = w.world.CreateObject("ChaseCamera").AddComponent<engine::ChaseCamera>();
+  chase.playerCar = car;
+  chase.Snap();
+  w.world.input().Set(engine::VehicleInput::kThrottle, true);
+  w.world.input().Set(engine::VehicleInput::kRight, true);
+  w.Run(3);
+  w.world.input().Set(engine::VehicleInput::kRight, false);
+  w.Run(3);
+  const engine::Transform& cam = chase.transform();
+  Vec3 back = cam.position() - car.transform().position();
+  EXPECT_NEAR(back.y, chase.height, 0.5f);
+  back.y = 0;
+  // Smoothing trails by about speed / positionSharpness at speed.
+  EXPECT_GT(back.Length(), chase.distance - 0.5f);
+  EXPECT_LT(back.Length(), chase.distance + 3.0f);
+  EXPECT_LT(Dot(back.Normalized(), car.transform().forward()), -0.95f) << "behind the car's heading";
+  EXPECT_GT(Aim(cam, car.transform().position()), 0.98f);
+}
+
+struct OrbitCase {
+  const char* name;
+  bool enableTouch;
+  float dx, dy;
+  float yaw, pitch;  // expected after the drag settles
+};
+
+class GarageOrbit : public ::testing::TestWithParam<OrbitCase> {};
+
+TEST_P(GarageOrbit, DragsOrbitOnlyWithEnableTouch) {
+  const OrbitCase& c = GetParam();
+  engine::World world;
+  GameObject& model = world.CreateObject("Model");
+  model.transform().SetPosition({1, 0, 2});
+  auto& orbit = world.CreateObject("GarageCamera").AddComponent<engine::GarageOrbitCamera>();
+  orbit.target = model;
+  orbit.SetAngles(0, 20);
+  orbit.EnableTouch = c.enableTouch;
+  orbit.OnDrag(c.dx, c.dy);
+  for (int i = 0; i < 120; ++i) world.Step();
+  EXPECT_NEAR(orbit.yaw(), c.yaw, 0.01f);
+  EXPECT_NEAR(orbit.pitch(), c.pitch, 0.01f);
+  const Vec3 centre = model.transform().position() + Vec3{0, orbit.targetHeight, 0};
+  EXPECT_NEAR(Distance(orbit.transform().position(), centre), orbit.distance, 1e-3f);
+  EXPECT_GT(Aim(orbit.transform(), centre), 0.9999f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GarageOrbit,
+                         ::testing::Values(OrbitCase{"Drag", true, 100, 0, 25, 20},
+                                           OrbitCase{"Locked", false, 100, 40, 0, 20},
+                                           OrbitCase{"PitchDown", true, 0, -40, 0, 30},
+                                           OrbitCase{"PitchClampedHigh", true, 0, -1000, 0, 60},
+                                           OrbitCase{"PitchClampedLow", true, -40, 1000, -10, 5}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace airtime::test
