@@ -14,6 +14,8 @@
 #include "app/scenario_script.h"
 #include "engine/core/log.h"
 #include "engine/device/device_profile.h"
+#include "engine/render/front_end.h"
+#include "engine/render/window_loop.h"
 #include "engine/store/data_dir.h"
 #include "engine/store/open_progress_store.h"
 #include "game/scenes/game_setup.h"
@@ -77,6 +79,7 @@ int main(int argc, char** argv) {
                        : options.ads == airtime::AdsMode::kNoFill ? engine::AdsOutcome::kNoFill
                                                                   : engine::AdsOutcome::kError;
   config.ads.adSeconds = options.adSeconds;
+  config.gamesSignedIn = options.signedIn;
   airtime::InstallGame(world, std::move(config));
 
   bool started = true;
@@ -92,10 +95,41 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  if (!options.headless) engine::LogInfo("This build has no renderer yet; running headless");
+  // Windowed: OGRE when the build has it; --headless never touches it.
+  std::unique_ptr<engine::FrontEnd> frontEnd;
+  if (!options.headless) {
+    std::string planError;
+    auto shots = engine::PlanScreenshots(options.screenshots, options.screenshotAt, &planError);
+    if (!shots) return Fail(planError);
+    engine::WindowSettings window;
+    if (options.window) {
+      window.width = options.window->width;
+      window.height = options.window->height;
+    }
+    window.vsync = !options.profileSeconds;
+    window.cacheDir = dataDir / "cache";
+    frontEnd = engine::CreateWindowFrontEnd();
+    if (!frontEnd->Open(window)) return Fail("cannot open the game window (see the log); --headless runs without one");
+    if (!script) {
+      engine::WindowLoopOptions loop;
+      loop.screenshots = *shots;
+      loop.profileSeconds = options.profileSeconds;
+      loop.maxSeconds = options.maxSeconds;
+      loop.stopRequested = [] { return gStop.load(); };
+      engine::WindowLoopResult result = engine::RunWindowLoop(world, *frontEnd, loop);
+      if (result.profile) {
+        std::cout << engine::FormatProfile(*result.profile) << "\n";
+        engine::LogInfo("{}", engine::FormatProfile(*result.profile));
+      }
+      engine::LogInfo("Airtime stopped after {} frames, {:.1f} s of game time", result.frames,
+                      world.time().unscaledTime);
+      return result.screenshotsSaved ? 0 : Fail("a screenshot could not be written (see the log)");
+    }
+  }
 
   if (script) {
     airtime::ScenarioRunner runner(world, std::cout, *capture);
+    runner.SetFrontEnd(frontEnd.get());
     airtime::ScenarioOutcome outcome = runner.Run(*script);
     if (!outcome.ok) {
       std::cerr << outcome.error << "\n";

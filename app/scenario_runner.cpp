@@ -44,7 +44,12 @@ ScenarioOutcome ScenarioRunner::Run(const ScenarioParseResult& script) {
 }
 
 void ScenarioRunner::RunFrames(int64_t frames) {
-  for (int64_t i = 0; i < frames && !world_.quitRequested(); ++i) world_.Step();
+  for (int64_t i = 0; i < frames && !world_.quitRequested(); ++i) {
+    world_.Step();
+    if (!frontEnd_) continue;
+    if (!frontEnd_->PollEvents(world_)) world_.RequestQuit();
+    frontEnd_->Render(world_);
+  }
 }
 
 std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
@@ -163,7 +168,13 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
       if (log_.Contains(c.text)) return {};
       return fmt::format("expected a log line containing \"{}\", found none", c.text);
     case ScenarioCommandKind::kScreenshot:
-      engine::LogInfo("screenshot {} skipped: this build has no renderer", c.file);
+      if (!frontEnd_) {
+        engine::LogInfo("screenshot {} skipped: headless run", c.file);
+        return {};
+      }
+      frontEnd_->CaptureNextFrame();
+      frontEnd_->Render(world_);
+      if (!frontEnd_->SaveScreenshot(c.file)) return fmt::format("could not write the screenshot {}", c.file);
       return {};
   }
   return "unknown command";

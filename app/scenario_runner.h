@@ -7,6 +7,7 @@
 #include "app/scenario_script.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/front_end.h"
 
 namespace airtime {
 
@@ -21,6 +22,8 @@ class ScenarioRunner {
   // since start-up, for `expect log`.
   ScenarioRunner(engine::World& world, std::ostream& out, const engine::LogCapture& log)
       : world_(world), out_(out), log_(log) {}
+  // Windowed runs: every frame is drawn and `screenshot` saves a picture. Null: headless.
+  void SetFrontEnd(engine::FrontEnd* frontEnd) { frontEnd_ = frontEnd; }
   // Runs every command in order; stops at the first failure.
   ScenarioOutcome Run(const ScenarioParseResult& script);
 
@@ -32,6 +35,7 @@ class ScenarioRunner {
   engine::World& world_;
   std::ostream& out_;
   const engine::LogCapture& log_;
+  engine::FrontEnd* frontEnd_ = nullptr;
 };
 
 }  // namespace airtime

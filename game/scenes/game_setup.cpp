@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/services/games/games_service.h"
 #include "engine/store/memory_store.h"
 #include "engine/ui/material.h"
 #include "game/scenes/scene_table.h"
@@ -24,6 +25,8 @@ void InstallGame(engine::World& world, GameConfig config) {
   world.AddService(std::make_unique<engine::RenderSettings>());
   world.AddService(std::make_unique<engine::MaterialLibrary>());
   engine::InstallAdsSdk(world, config.ads);
+  world.AddService(
+      std::make_unique<engine::GamesService>(world, engine::GamesServiceConfig{config.gamesSignedIn, config.dataDir}));
   RegisterScenes(world);
 }
 

@@ -25,6 +25,8 @@ struct GameConfig {
   engine::UrlOpener urlOpener;
   // How the ads stand-in answers.
   engine::AdsSdkConfig ads;
+  // Whether the games-service stand-in signs the player in.
+  bool gamesSignedIn = true;
 };
 
 // Installs the services every scene relies on and registers every scene and template.

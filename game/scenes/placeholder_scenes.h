@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for scenes whose real content is still being built: a start
-// scene that moves on to the menu, and a menu that says it is a placeholder.
+// The start scene until the splash is built: it holds the ad manager and
+// moves on to the menu after a moment.
 
 #include "engine/core/world.h"
 
@@ -17,14 +17,6 @@ class StartSceneLoader : public engine::Component {
   std::shared_ptr<engine::AsyncOperation> load_;
 };
 
-// Runs the first-run initialisation and shows the coin balance.
-class PlaceholderMenu : public engine::Component {
- public:
-  void Start() override;
-  void Quit();
-};
-
 void BuildStartScene(engine::World& world);
-void BuildPlaceholderMenu(engine::World& world);
 
 }  // namespace airtime

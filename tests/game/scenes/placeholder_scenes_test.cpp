@@ -11,12 +11,13 @@ TEST(PlaceholderScenes, StartMovesOnToTheMenuWhichPaysFirstRunCoinsOnce) {
   ASSERT_TRUE(game.Load("0"));
   game.Seconds(1.5);
   EXPECT_EQ(game.world().activeScene().name, "MainMenu");
-  EXPECT_EQ(game.TextOf("Coins"), "2000");
+  EXPECT_EQ(game.TextOf("TotalCoins"), "2000");
   game.store().SetInt(kTotalPoints, 150);
   ASSERT_TRUE(game.Load("MainMenu"));
   game.Frames(1);
-  EXPECT_EQ(game.TextOf("Coins"), "150") << "a second menu start keeps the balance";
-  EXPECT_TRUE(game.Click("QuitButton"));
+  EXPECT_EQ(game.TextOf("TotalCoins"), "150") << "a second menu start keeps the balance";
+  EXPECT_TRUE(game.Click("ExitBtnClick"));
+  EXPECT_TRUE(game.Click("ExitYesClick"));
   EXPECT_TRUE(game.world().quitRequested());
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+// The window backend the game is shown through: window, renderer, UI and
+// input. Game code never sees it; the app opens one for windowed runs. The
+// OGRE backend is built when AIRTIME_WITH_OGRE is on; the null backend is
+// always there and draws nothing.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/fwd.h"
+#include "engine/render/ui_layout.h"
+
+namespace engine {
+
+struct WindowSettings {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  std::string title = "Airtime";
+  // The only place the renderer, the GL driver and SDL may write (shader caches, config).
+  std::filesystem::path cacheDir;
+};
+
+// A picture as 8-bit RGBA rows, top row first.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+
+  bool empty() const { return pixels.empty(); }
+  const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // Opens the window; false (the reason logged) when it cannot.
+  virtual bool Open(const WindowSettings& settings) = 0;
+  // True for a backend that puts pictures on a screen.
+  virtual bool drawsPictures() const = 0;
+  // Window, keyboard, mouse and gamepad events since the last call, applied to
+  // the world's input and buttons. False once the player has closed the window.
+  virtual bool PollEvents(World& world) = 0;
+  // Draws the world as the frame left it.
+  virtual void Render(World& world) = 0;
+  // The next Render also keeps its picture for Picture() and SaveScreenshot().
+  virtual void CaptureNextFrame() = 0;
+  // The last captured picture; empty when none was captured.
+  virtual const RgbaImage& Picture() const = 0;
+  // Writes the last captured picture as PNG, creating its folder; false (logged) on failure.
+  virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
+  // Reads a picture file back with the backend's codecs; empty when it cannot.
+  virtual std::optional<RgbaImage> LoadPicture(const std::filesystem::path& file) = 0;
+  // The UI as the last Render laid it out.
+  virtual const UiFrame& ui() const = 0;
+  // The drawable size in pixels.
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+};
+
+// Draws nothing; lays the UI out at the window size so clicks still land.
+std::unique_ptr<FrontEnd> CreateNullFrontEnd();
+// The window backend of this build: OGRE when built with it, else the null one.
+std::unique_ptr<FrontEnd> CreateWindowFrontEnd();
+
+}  // namespace engine

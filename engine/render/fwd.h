@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+class FrontEnd;
+class HoldButton;
+class InputRouter;
+class ParticleEffect;
+class RectTransform;
+struct RgbaImage;
+struct UiFrame;
+struct UiItem;
+struct WindowSettings;
+}  // namespace engine

@@ -1,0 +1,523 @@
+#include "engine/render/ogre/ogre_scene_mirror.h"
+
+#include <Ogre.h>
+#include <OgreParticleAffector.h>
+#include <OgreParticleEmitter.h>
+#include <OgreParticleSystem.h>
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/ogre/ogre_convert.h"
+#include "engine/render/primitive_mesh.h"
+
+namespace engine {
+namespace {
+
+const char* const kGroup = "General";
+constexpr const char* kDotTexture = "airtime/dot";
+constexpr const char* kParticleAdd = "airtime/particle/add";
+constexpr const char* kParticleAlpha = "airtime/particle/alpha";
+constexpr const char* kSkyMaterial = "airtime/sky";
+constexpr float kLargestCaster = 8.0f;  // metres
+
+uint64_t Key(const Object& o) { return (static_cast<uint64_t>(o.SlotIndex()) << 32) | o.SlotGeneration(); }
+
+constexpr int kReceiverTiles = 16;
+
+// Large boxes and planes take the tiled variant of their mesh (see BuildPrimitive).
+std::string MeshName(MeshShape shape, bool tiled) {
+  switch (shape) {
+    case MeshShape::kSphere:
+      return "airtime/sphere";
+    case MeshShape::kCapsule:
+      return "airtime/capsule";
+    case MeshShape::kCylinder:
+      return "airtime/cylinder";
+    case MeshShape::kPlane:
+      return tiled ? "airtime/plane/tiled" : "airtime/plane";
+    case MeshShape::kBox:
+    case MeshShape::kNamed:
+      break;
+  }
+  return tiled ? "airtime/box/tiled" : "airtime/box";
+}
+
+struct SkyColors {
+  Color zenith{0.20f, 0.42f, 0.82f, 1};
+  Color horizon{0.72f, 0.83f, 0.95f, 1};
+  Color ground{0.36f, 0.36f, 0.34f, 1};
+};
+
+Color Mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
+
+// Skybox materials carry no pictures here; their tint properties, or their name, pick the colours.
+SkyColors SkyFor(const Material* m) {
+  SkyColors c;
+  if (!m) return c;
+  if (m->HasProperty("_SkyTint")) c.zenith = m->GetColor("_SkyTint");
+  if (m->HasProperty("_Tint")) c.horizon = Mix(c.horizon, m->GetColor("_Tint"), 0.5f);
+  if (m->HasProperty("_GroundColor")) c.ground = m->GetColor("_GroundColor");
+  if (!m->HasProperty("_SkyTint") && !m->HasProperty("_Tint")) {
+    static const std::array<SkyColors, 4> kPalette{{
+        {{0.20f, 0.42f, 0.82f, 1}, {0.72f, 0.83f, 0.95f, 1}, {0.36f, 0.36f, 0.34f, 1}},  // day
+        {{0.32f, 0.30f, 0.62f, 1}, {0.98f, 0.62f, 0.38f, 1}, {0.30f, 0.24f, 0.24f, 1}},  // sunset
+        {{0.45f, 0.50f, 0.58f, 1}, {0.80f, 0.82f, 0.85f, 1}, {0.38f, 0.38f, 0.38f, 1}},  // overcast
+        {{0.10f, 0.16f, 0.40f, 1}, {0.55f, 0.45f, 0.70f, 1}, {0.20f, 0.20f, 0.26f, 1}},  // dusk
+    }};
+    c = kPalette[std::hash<std::string>{}(m->name()) % kPalette.size()];
+  }
+  return c;
+}
+
+float Smooth(float e0, float e1, float x) {
+  float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+// Soft cloud bands, so that the sky's rotation shows.
+float Cloud(float azimuth, float elevation) {
+  float n = 0.5f + 0.25f * std::sin(3 * azimuth + 2 * std::sin(5 * elevation)) +
+            0.25f * std::sin(7 * azimuth - 4 * elevation + 1.3f);
+  return Smooth(0.62f, 0.9f, n) * Smooth(0.02f, 0.12f, elevation) * (1 - Smooth(0.45f, 0.9f, elevation));
+}
+
+Color SkyAt(const SkyColors& c, Vec3 dir) {
+  float e = std::asin(std::clamp(dir.y, -1.0f, 1.0f));
+  if (e < 0) return Mix(c.horizon, c.ground, Smooth(0.0f, 0.25f, -e));
+  Color sky = Mix(c.horizon, c.zenith, std::sqrt(std::clamp(e / (kPi / 2), 0.0f, 1.0f)));
+  return Mix(sky, Color::White(), 0.8f * Cloud(std::atan2(dir.x, dir.z), e));
+}
+
+}  // namespace
+
+OgreSceneMirror::OgreSceneMirror(Ogre::SceneManager& scene) : scene_(scene) {
+  auto& groups = Ogre::ResourceGroupManager::getSingleton();
+  if (!groups.resourceGroupExists(kGroup)) groups.createResourceGroup(kGroup);
+  CreatePrimitiveMeshes();
+  CreateParticleMaterial();
+
+  scene_.setAmbientLight(Ogre::ColourValue(0.42f, 0.44f, 0.50f));
+  SyncShadows(true);
+  sun_ = scene_.createLight("airtime/sun");
+  sun_->setType(Ogre::Light::LT_DIRECTIONAL);
+  sun_->setDiffuseColour(1.0f, 0.95f, 0.88f);
+  sun_->setSpecularColour(0.3f, 0.3f, 0.3f);
+  Ogre::SceneNode* sunNode = scene_.getRootSceneNode()->createChildSceneNode();
+  sunNode->attachObject(sun_);
+  // 50 degrees up, from the right: a chase camera sees lit sides and shadows falling beside the bike.
+  sunNode->setDirection(ToOgre(Quat::Euler(50, -100, 0) * Vec3::Forward()), Ogre::Node::TS_WORLD);
+
+  camera_ = scene_.createCamera("airtime/camera");
+  camera_->setAutoAspectRatio(true);
+  camera_->setNearClipDistance(0.3f);
+  camera_->setFarClipDistance(1000.0f);
+  cameraNode_ = scene_.getRootSceneNode()->createChildSceneNode();
+  cameraNode_->attachObject(camera_);
+  cameraNode_->setPosition(0, 5, 12);
+  cameraNode_->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+}
+
+OgreSceneMirror::~OgreSceneMirror() {
+  for (auto& [key, m] : meshes_) DestroyMesh(m);
+  for (auto& [key, e] : effects_) DestroyEffect(e);
+}
+
+void OgreSceneMirror::CreatePrimitiveMeshes() {
+  for (MeshShape shape :
+       {MeshShape::kBox, MeshShape::kSphere, MeshShape::kCapsule, MeshShape::kCylinder, MeshShape::kPlane})
+    for (bool tiled : {false, true}) {
+      const std::string name = MeshName(shape, tiled);
+      if (Ogre::MeshManager::getSingleton().resourceExists(name, kGroup)) continue;
+      MeshData data = BuildPrimitive(shape, 24, tiled ? kReceiverTiles : 1);
+      Ogre::ManualObject mo(name);
+      mo.begin("BaseWhite", Ogre::RenderOperation::OT_TRIANGLE_LIST, Ogre::RGN_INTERNAL);
+      for (size_t i = 0; i < data.positions.size(); ++i) {
+        mo.position(data.positions[i].x, data.positions[i].y, data.positions[i].z);
+        mo.normal(data.normals[i].x, data.normals[i].y, data.normals[i].z);
+      }
+      for (uint32_t index : data.indices) mo.index(index);
+      mo.end();
+      mo.convertToMesh(name, kGroup);
+    }
+}
+
+void OgreSceneMirror::CreateParticleMaterial() {
+  auto& textures = Ogre::TextureManager::getSingleton();
+  if (!textures.resourceExists(kDotTexture, kGroup)) {
+    constexpr int kSize = 64;
+    std::vector<uint8_t> px(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        float dx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
+        float a = 1 - Smooth(0.2f, 1.0f, std::sqrt(dx * dx + dy * dy));
+        uint8_t* p = &px[(static_cast<size_t>(y) * kSize + x) * 4];
+        p[0] = p[1] = p[2] = p[3] = static_cast<uint8_t>(255 * a);
+      }
+    Ogre::TexturePtr tex =
+        textures.createManual(kDotTexture, kGroup, Ogre::TEX_TYPE_2D, kSize, kSize, 0, Ogre::PF_BYTE_RGBA);
+    tex->getBuffer()->blitFromMemory(Ogre::PixelBox(kSize, kSize, 1, Ogre::PF_BYTE_RGBA, px.data()));
+  }
+  auto& materials = Ogre::MaterialManager::getSingleton();
+  for (const char* name : {kParticleAdd, kParticleAlpha}) {
+    if (materials.resourceExists(name, kGroup)) continue;
+    Ogre::MaterialPtr m = materials.create(name, kGroup);
+    Ogre::Pass* pass = m->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setVertexColourTracking(Ogre::TVC_DIFFUSE);
+    pass->setDepthWriteEnabled(false);
+    pass->setSceneBlending(name == std::string(kParticleAdd) ? Ogre::SBT_ADD : Ogre::SBT_TRANSPARENT_ALPHA);
+    pass->createTextureUnitState(kDotTexture);
+    m->setReceiveShadows(false);
+  }
+  if (!materials.resourceExists(kSkyMaterial, kGroup)) {
+    Ogre::MaterialPtr m = materials.create(kSkyMaterial, kGroup);
+    Ogre::Pass* pass = m->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setVertexColourTracking(Ogre::TVC_DIFFUSE);
+    pass->setDepthWriteEnabled(false);
+    pass->setDepthCheckEnabled(false);
+    pass->setCullingMode(Ogre::CULL_NONE);
+    pass->setFog(true, Ogre::FOG_NONE);
+    m->setReceiveShadows(false);
+  }
+}
+
+void OgreSceneMirror::Sync(World& world) {
+  ++frame_;
+  SyncCamera(world);
+  SyncLighting(world);
+  SyncSky(world.GetService<RenderSettings>());
+  SyncMeshes(world);
+  SyncEffects(world);
+}
+
+void OgreSceneMirror::SyncCamera(World& world) {
+  Camera* chosen = nullptr;
+  for (Camera* c : world.FindObjectsOfType<Camera>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (c->gameObject().CompareTag("MainCamera")) {
+      chosen = c;
+      break;
+    }
+    if (!chosen) chosen = c;
+  }
+  if (!chosen) {
+    if (!warnedNoCamera_) LogInfo("Renderer: the scene has no active camera; showing it from a default view");
+    warnedNoCamera_ = true;
+    return;
+  }
+  warnedNoCamera_ = false;
+  const Transform& t = chosen->transform();
+  cameraNode_->setPosition(ToOgre(t.position()));
+  cameraNode_->setOrientation(ToOgre(t.rotation()));
+  camera_->setFOVy(Ogre::Degree(std::clamp(chosen->fieldOfView, 1.0f, 179.0f)));
+  float nearClip = std::max(chosen->nearClip, 0.01f);
+  camera_->setNearClipDistance(nearClip);
+  camera_->setFarClipDistance(std::max(chosen->farClip, nearClip * 2));
+}
+
+void OgreSceneMirror::SyncLighting(World& world) {
+  const RenderSettings* settings = world.GetService<RenderSettings>();
+  SyncShadows(settings ? settings->shadows : true);
+}
+
+void OgreSceneMirror::SyncShadows(bool shadows) {
+  if (shadows_ == shadows) return;
+  shadows_ = shadows;
+  if (!shadows) {
+    scene_.setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+    return;
+  }
+  scene_.setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
+  scene_.setShadowTextureSize(2048);
+  scene_.setShadowFarDistance(60);
+  scene_.setShadowColour(Ogre::ColourValue(0.58f, 0.58f, 0.64f));
+}
+
+void OgreSceneMirror::SyncSky(const RenderSettings* settings) {
+  const Material* m = settings && settings->skybox ? settings->skybox.get() : nullptr;
+  SkyColors colors = SkyFor(m);
+  std::string key = fmt::format("{}|{}|{}|{}", m ? m->name() : "", ToString(colors.zenith), ToString(colors.horizon),
+                                ToString(colors.ground));
+  if (key != skyKey_) {
+    skyKey_ = key;
+    if (!sky_) {
+      sky_ = scene_.createManualObject("airtime/sky");
+      sky_->setCastShadows(false);
+      sky_->setRenderQueueGroup(Ogre::RENDER_QUEUE_SKIES_EARLY);
+      skyNode_ = scene_.getRootSceneNode()->createChildSceneNode();
+      skyNode_->attachObject(sky_);
+    }
+    sky_->clear();
+    constexpr int kSegments = 72, kRings = 36;
+    sky_->begin(kSkyMaterial, Ogre::RenderOperation::OT_TRIANGLE_LIST, kGroup);
+    for (int r = 0; r <= kRings; ++r) {
+      float phi = kPi * (static_cast<float>(r) / kRings - 0.5f);
+      for (int s = 0; s <= kSegments; ++s) {
+        float a = 2 * kPi * static_cast<float>(s) / kSegments;
+        Vec3 dir{std::cos(phi) * std::sin(a), std::sin(phi), std::cos(phi) * std::cos(a)};
+        sky_->position(ToOgre(dir));
+        sky_->colour(ToOgre(SkyAt(colors, dir)));
+      }
+    }
+    for (int r = 0; r < kRings; ++r)
+      for (int s = 0; s < kSegments; ++s) {
+        uint32_t i = static_cast<uint32_t>(r * (kSegments + 1) + s);
+        sky_->quad(i, i + 1, i + kSegments + 2, i + kSegments + 1);
+      }
+    sky_->end();
+  }
+  // Centred on the eye, inside the far plane; depth tests are off, so its size is only for clipping.
+  float radius = std::clamp(camera_->getFarClipDistance() * 0.5f, camera_->getNearClipDistance() * 4, 500.0f);
+  skyNode_->setPosition(cameraNode_->_getDerivedPosition());
+  skyNode_->setScale(radius, radius, radius);
+  const float rotation = m ? m->GetFloat("_Rotation") : 0.0f;
+  skyNode_->setOrientation(Ogre::Quaternion(Ogre::Degree(-rotation), Ogre::Vector3::UNIT_Y));
+}
+
+OgreSceneMirror::MaterialChoice OgreSceneMirror::MaterialFor(const MeshRenderer& r) {
+  Color c = r.color;
+  bool unlit = false;
+  if (r.material) {
+    if (r.material->HasProperty("_Color"))
+      c = r.material->GetColor("_Color");
+    else if (r.material->HasProperty("_SpecColor"))
+      c = r.material->GetColor("_SpecColor");
+    unlit = r.material->shader().find("Unlit") != std::string::npos;
+  }
+  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  std::string name = fmt::format("airtime/{}{:02x}{:02x}{:02x}{:02x}", unlit ? "unlit/" : "lit/", byte(c.r), byte(c.g),
+                                 byte(c.b), byte(c.a));
+  const bool opaque = c.a >= 0.999f;
+  auto& materials = Ogre::MaterialManager::getSingleton();
+  if (materials.resourceExists(name, kGroup)) return {name, opaque};
+  Ogre::MaterialPtr m = materials.create(name, kGroup);
+  Ogre::Pass* pass = m->getTechnique(0)->getPass(0);
+  Ogre::ColourValue colour = ToOgre(c);
+  if (unlit) {
+    pass->setDiffuse(0, 0, 0, c.a);
+    pass->setAmbient(0, 0, 0);
+    pass->setSelfIllumination(colour);
+  } else {
+    pass->setDiffuse(colour);
+    pass->setAmbient(colour);
+    pass->setSpecular(0.18f, 0.18f, 0.18f, 1);
+    pass->setShininess(24);
+  }
+  if (!opaque) {
+    pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+    pass->setDepthWriteEnabled(false);
+    m->setReceiveShadows(false);
+  }
+  return {name, opaque};
+}
+
+void OgreSceneMirror::SyncMeshes(World& world) {
+  for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    const Transform& t = r->transform();
+    Vec3 size = Scale(t.lossyScale(), r->size);
+    if (r->shape == MeshShape::kPlane) size.y = 1;
+    // Modulative texture shadows never fall on a caster, so the ground, roads and ramps
+    // (anything large) only receive; vehicles, riders, posts and props cast onto them.
+    const float extent = std::max({std::abs(size.x), std::abs(size.y), std::abs(size.z)});
+    const bool large = extent > kLargestCaster;
+    MeshNode& m = meshes_[Key(*r)];
+    if (!m.node || m.shape != r->shape || m.large != large) {
+      DestroyMesh(m);
+      m.renderer = r;
+      m.shape = r->shape;
+      m.large = large;
+      m.entity = scene_.createEntity(Ogre::MeshManager::getSingleton().getByName(MeshName(r->shape, large), kGroup));
+      m.node = scene_.getRootSceneNode()->createChildSceneNode();
+      m.node->attachObject(m.entity);
+      m.material.clear();
+      if (r->shape == MeshShape::kNamed)
+        LogInfo("Renderer: mesh '{}' on '{}' is not available; drawing a box", r->meshName, r->name());
+    }
+    MaterialChoice material = MaterialFor(*r);
+    if (material.name != m.material) {
+      m.material = material.name;
+      m.entity->setMaterialName(material.name, kGroup);
+    }
+    m.node->setPosition(ToOgre(t.position()));
+    m.node->setOrientation(ToOgre(t.rotation()));
+    m.node->setScale(ToOgreScale(size));
+    m.entity->setCastShadows(material.opaque && !large);
+    m.node->setVisible(true);
+    m.seen = frame_;
+  }
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    MeshNode& m = it->second;
+    if (m.seen == frame_) {
+      ++it;
+    } else if (!m.renderer) {
+      DestroyMesh(m);
+      it = meshes_.erase(it);
+    } else {
+      m.node->setVisible(false);
+      ++it;
+    }
+  }
+}
+
+void OgreSceneMirror::DestroyMesh(MeshNode& m) {
+  if (m.node) scene_.destroySceneNode(m.node);
+  if (m.entity) scene_.destroyEntity(m.entity);
+  m.node = nullptr;
+  m.entity = nullptr;
+}
+
+Ogre::ParticleSystem* OgreSceneMirror::CreateEffect(ParticleKind kind, float scale) {
+  Ogre::ParticleSystem* ps = scene_.createParticleSystem(fmt::format("airtime/fx/{}", ++effectSerial_), 1500);
+  Ogre::ParticleEmitter* e = ps->addEmitter("Point");
+  auto affect = [&](const char* type, std::initializer_list<std::pair<const char*, std::string>> params) {
+    Ogre::ParticleAffector* a = ps->addAffector(type);
+    for (auto& [k, v] : params) a->setParameter(k, v);
+  };
+  auto fade = [&](float r, float g, float b, float a) {
+    affect("ColourFader", {{"red", std::to_string(r)},
+                           {"green", std::to_string(g)},
+                           {"blue", std::to_string(b)},
+                           {"alpha", std::to_string(a)}});
+  };
+  auto gravity = [&](float g) { affect("LinearForce", {{"force_vector", fmt::format("0 {} 0", g * scale)}}); };
+  const char* material = kParticleAlpha;
+  float size = 0.4f;
+  e->setDirection(Ogre::Vector3::UNIT_Y);
+  switch (kind) {
+    case ParticleKind::kBoost:
+      material = kParticleAdd;
+      size = 0.35f;
+      e->setDirection(Ogre::Vector3::UNIT_Z);  // our backwards, mirrored
+      e->setAngle(Ogre::Degree(8));
+      e->setEmissionRate(140);
+      e->setTimeToLive(0.25f, 0.4f);
+      e->setParticleVelocity(6 * scale, 9 * scale);
+      e->setColour(Ogre::ColourValue(0.35f, 0.65f, 1.0f), Ogre::ColourValue(0.9f, 0.95f, 1.0f));
+      fade(-1.5f, -1.5f, -1.0f, -2.5f);
+      break;
+    case ParticleKind::kCompletion:
+      size = 0.25f;
+      e->setAngle(Ogre::Degree(35));
+      e->setEmissionRate(400);
+      e->setDuration(0.4f);
+      e->setRepeatDelay(1.2f);
+      e->setTimeToLive(1.5f, 2.2f);
+      e->setParticleVelocity(6 * scale, 10 * scale);
+      e->setColour(Ogre::ColourValue(1, 0.2f, 0.3f), Ogre::ColourValue(0.2f, 0.5f, 1));
+      gravity(-6);
+      break;
+    case ParticleKind::kSmoke:
+      size = 0.6f;
+      e->setAngle(Ogre::Degree(20));
+      e->setEmissionRate(25);
+      e->setTimeToLive(2, 3);
+      e->setParticleVelocity(0.8f * scale, 1.4f * scale);
+      e->setColour(Ogre::ColourValue(0.55f, 0.55f, 0.55f, 0.6f));
+      affect("Scaler", {{"rate", std::to_string(1.2f * scale)}});
+      fade(0, 0, 0, -0.25f);
+      break;
+    case ParticleKind::kFire:
+      material = kParticleAdd;
+      size = 0.5f;
+      e->setAngle(Ogre::Degree(15));
+      e->setEmissionRate(80);
+      e->setTimeToLive(0.5f, 0.9f);
+      e->setParticleVelocity(1.5f * scale, 2.5f * scale);
+      e->setColour(Ogre::ColourValue(1, 0.5f, 0.1f), Ogre::ColourValue(1, 0.85f, 0.3f));
+      fade(0, -0.8f, -0.3f, -1.2f);
+      break;
+    case ParticleKind::kBlast:
+      material = kParticleAdd;
+      size = 0.7f;
+      e->setAngle(Ogre::Degree(180));
+      e->setEmissionRate(600);
+      e->setDuration(0.25f);
+      e->setTimeToLive(0.6f, 1.1f);
+      e->setParticleVelocity(4 * scale, 9 * scale);
+      e->setColour(Ogre::ColourValue(1, 0.6f, 0.2f), Ogre::ColourValue(1, 0.85f, 0.4f));
+      affect("Scaler", {{"rate", std::to_string(2 * scale)}});
+      fade(-0.6f, -0.9f, -0.6f, -1.0f);
+      break;
+    case ParticleKind::kCoins:
+      size = 0.3f;
+      e->setAngle(Ogre::Degree(25));
+      e->setEmissionRate(20);
+      e->setTimeToLive(1, 1.4f);
+      e->setParticleVelocity(2 * scale, 3 * scale);
+      e->setColour(Ogre::ColourValue(1, 0.84f, 0.2f));
+      gravity(-2);
+      break;
+  }
+  ps->setDefaultDimensions(size * scale, size * scale);
+  ps->setMaterialName(material, kGroup);
+  ps->setCastShadows(false);
+  return ps;
+}
+
+void OgreSceneMirror::SyncEffects(World& world) {
+  for (ParticleEffect* fx : world.FindObjectsOfType<ParticleEffect>()) {
+    if (!fx->isActiveAndEnabled()) continue;
+    EffectNode& e = effects_[Key(*fx)];
+    if (!e.system || e.kind != fx->kind) {
+      DestroyEffect(e);
+      e.effect = fx;
+      e.kind = fx->kind;
+      e.system = CreateEffect(fx->kind, std::max(fx->scale, 0.01f));
+      e.node = scene_.getRootSceneNode()->createChildSceneNode();
+      e.node->attachObject(e.system);
+      e.visible = true;
+    } else if (!e.visible) {
+      // Switched on again: start over, as a freshly enabled effect does.
+      e.system->clear();
+      for (unsigned short i = 0; i < e.system->getNumEmitters(); ++i) e.system->getEmitter(i)->setEnabled(true);
+      e.system->setEmitting(true);
+      e.node->setVisible(true);
+      e.visible = true;
+    }
+    e.node->setPosition(ToOgre(fx->transform().position()));
+    e.node->setOrientation(ToOgre(fx->transform().rotation()));
+    e.seen = frame_;
+  }
+  for (auto it = effects_.begin(); it != effects_.end();) {
+    EffectNode& e = it->second;
+    if (e.seen == frame_) {
+      ++it;
+    } else if (!e.effect) {
+      DestroyEffect(e);
+      it = effects_.erase(it);
+    } else {
+      if (e.visible) {
+        e.system->setEmitting(false);
+        e.system->clear();
+        e.node->setVisible(false);
+        e.visible = false;
+      }
+      ++it;
+    }
+  }
+}
+
+void OgreSceneMirror::DestroyEffect(EffectNode& e) {
+  if (e.node) scene_.destroySceneNode(e.node);
+  if (e.system) scene_.destroyParticleSystem(e.system);
+  e.node = nullptr;
+  e.system = nullptr;
+}
+
+std::optional<UiPoint> OgreSceneMirror::Project(Vec3 world, int width, int height) const {
+  Ogre::Vector4 p = camera_->getProjectionMatrix() * (camera_->getViewMatrix() * Ogre::Vector4(ToOgre(world)));
+  if (p.w <= 1e-4f) return std::nullopt;
+  float x = p.x / p.w, y = p.y / p.w;
+  return UiPoint{(x * 0.5f + 0.5f) * static_cast<float>(width), (0.5f - y * 0.5f) * static_cast<float>(height)};
+}
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#include "engine/render/ui_layout.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/render/hold_button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+namespace {
+
+// Elements placed by nobody stack in a column this wide, from this far down.
+constexpr float kFlowWidth = 640;
+constexpr float kFlowTop = 120;
+constexpr float kFlowGap = 12;
+constexpr float kFlowWidgetHeight = 64;
+constexpr Color kButtonColor{0.16f, 0.36f, 0.66f, 0.92f};
+
+template <class T>
+T* Live(const GameObject& o) {
+  T* c = o.GetComponent<T>();
+  return c && c->isActiveAndEnabled() ? c : nullptr;
+}
+
+Color Dimmed(Color c) { return {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a}; }
+
+class Layout {
+ public:
+  Layout(UiFrame& frame, const WorldToScreen& project) : frame_(frame), project_(project) {}
+
+  void Visit(const GameObject& o, const std::optional<ScreenRect>& parent) {
+    if (!o.activeInHierarchy()) return;
+    Text* text = Live<Text>(o);
+    Image* image = Live<Image>(o);
+    Button* button = Live<Button>(o);
+    HoldButton* hold = Live<HoldButton>(o);
+    const bool visible = text || image || button || hold;
+    const RectTransform* rt = o.GetComponent<RectTransform>();
+
+    std::optional<ScreenRect> rect;
+    if (rt) {
+      ScreenRect base{0, 0, static_cast<float>(frame_.width), static_cast<float>(frame_.height)};
+      if (rt->followWorld) {
+        std::optional<UiPoint> p = project_ ? project_(o.transform().position()) : std::nullopt;
+        if (!p) return;
+        base = {p->x, p->y, 0, 0};
+      } else if (parent) {
+        base = *parent;
+      }
+      rect = Resolve(*rt, base);
+    } else if (parent) {
+      rect = parent;
+    } else if (visible) {
+      rect = NextFlowSlot(text && !image && !button && !hold ? text->fontSize * 1.6f : kFlowWidgetHeight);
+    }
+
+    if (rect && visible) Emit(o, *rect, rt, text, image, button, hold);
+    for (const GameObject* child : o.children()) Visit(*child, rect);
+  }
+
+ private:
+  ScreenRect Resolve(const RectTransform& rt, const ScreenRect& base) const {
+    const float s = frame_.scale;
+    float x0 = base.x + base.width * rt.anchorMin.x + rt.offsetMin.x * s;
+    float y0 = base.y + base.height * rt.anchorMin.y + rt.offsetMin.y * s;
+    float x1 = base.x + base.width * rt.anchorMax.x + rt.offsetMax.x * s;
+    float y1 = base.y + base.height * rt.anchorMax.y + rt.offsetMax.y * s;
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+  }
+
+  ScreenRect NextFlowSlot(float referenceHeight) {
+    const float s = frame_.scale;
+    float width = kFlowWidth * s;
+    ScreenRect r{(static_cast<float>(frame_.width) - width) / 2, (kFlowTop + flowY_) * s, width, referenceHeight * s};
+    flowY_ += referenceHeight + kFlowGap;
+    return r;
+  }
+
+  void Emit(const GameObject& o, const ScreenRect& rect, const RectTransform* rt, Text* text, Image* image,
+            Button* button, HoldButton* hold) {
+    const bool pressable = (button && button->interactable) || hold;
+    if (image || button || hold) {
+      UiItem item;
+      item.kind = image ? UiItemKind::kImage : UiItemKind::kButton;
+      item.objectName = o.name();
+      item.rect = rect;
+      item.color = image ? image->color : kButtonColor;
+      if (button && !button->interactable) item.color = Dimmed(item.color);
+      item.fillAmount = image ? image->fillAmount() : 1.0f;
+      if (pressable) {
+        item.button = button;
+        item.hold = hold;
+      }
+      frame_.items.push_back(std::move(item));
+    }
+    if (text) {
+      UiItem item;
+      item.kind = UiItemKind::kText;
+      item.objectName = o.name();
+      item.rect = rect;
+      item.color = text->color;
+      item.text = text->text;
+      item.fontPixels = static_cast<float>(text->fontSize) * frame_.scale;
+      item.align = rt ? rt->textAlign : TextAlign::kCenter;
+      frame_.items.push_back(std::move(item));
+    }
+  }
+
+  UiFrame& frame_;
+  const WorldToScreen& project_;
+  float flowY_ = 0;
+};
+
+}  // namespace
+
+const UiItem* UiFrame::Find(std::string_view objectName, std::optional<UiItemKind> kind) const {
+  for (const UiItem& item : items)
+    if (item.objectName == objectName && (!kind || item.kind == *kind)) return &item;
+  return nullptr;
+}
+
+float UiScale(int width, int height) {
+  if (width <= 0 || height <= 0) return 1.0f;
+  return std::min(static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight);
+}
+
+UiFrame LayOutUi(const World& world, int width, int height, const WorldToScreen& project) {
+  UiFrame frame;
+  frame.width = width;
+  frame.height = height;
+  frame.scale = UiScale(width, height);
+  Layout layout(frame, project);
+  for (const GameObject* root : world.RootObjects()) layout.Visit(*root, std::nullopt);
+  return frame;
+}
+
+const UiItem* PressableAt(const UiFrame& frame, float x, float y) {
+  // Images and buttons catch the pointer, so a panel shields what lies under it; labels let it through.
+  for (auto it = frame.items.rbegin(); it != frame.items.rend(); ++it) {
+    if (it->kind == UiItemKind::kText || !it->rect.Contains(x, y)) continue;
+    return (it->button || it->hold) ? &*it : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace engine

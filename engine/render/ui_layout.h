@@ -1,0 +1,64 @@
+#pragma once
+// Lays the world's labels, images, buttons and panels out on the screen, in
+// drawing order, for the renderer to paint and the pointer to hit. Pure: a
+// window backend, a test or a headless tool gets the same rectangles.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/render/fwd.h"
+#include "engine/render/rect_transform.h"
+#include "engine/ui/button.h"
+
+namespace engine {
+
+struct ScreenRect {
+  float x = 0, y = 0, width = 0, height = 0;
+  bool Contains(float px, float py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+  constexpr bool operator==(const ScreenRect&) const = default;
+};
+
+enum class UiItemKind { kImage, kButton, kText };
+
+struct UiItem {
+  UiItemKind kind = UiItemKind::kImage;
+  std::string objectName;
+  ScreenRect rect;  // pixels
+  Color color;
+  float fillAmount = 1;  // images: the share drawn, from the left
+  std::string text;      // as given; Arabic already shaped by the game
+  float fontPixels = 0;
+  TextAlign align = TextAlign::kCenter;
+  Handle<Button> button;  // set on the item a click lands on
+  Handle<HoldButton> hold;
+};
+
+struct UiFrame {
+  int width = 0;
+  int height = 0;
+  float scale = 1;  // reference pixels to screen pixels
+  std::vector<UiItem> items;
+
+  // The first item drawn for the object of that name, or null.
+  const UiItem* Find(std::string_view objectName, std::optional<UiItemKind> kind = {}) const;
+};
+
+// Screen pixels of a world position, or empty when it is behind the camera.
+using WorldToScreen = std::function<std::optional<UiPoint>(Vec3)>;
+
+// Reference pixels to screen pixels: the reference screen fitted into the window.
+float UiScale(int width, int height);
+
+// Every active UI element of the world, parents before children. Elements
+// without a RectTransform fill their UI parent, or stack in a centred column.
+UiFrame LayOutUi(const World& world, int width, int height, const WorldToScreen& project);
+
+// The topmost item under the pointer that a click or hold would reach, or null.
+const UiItem* PressableAt(const UiFrame& frame, float x, float y);
+
+}  // namespace engine

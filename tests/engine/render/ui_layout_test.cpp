@@ -1,0 +1,151 @@
+#include "engine/render/ui_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "engine/render/hold_button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+namespace {
+
+class UiLayoutTest : public ::testing::Test {
+ protected:
+  GameObject& Widget(const char* name, GameObject* parent = nullptr) { return world_.CreateObject(name, parent); }
+  RectTransform& Placed(GameObject& o, UiPoint anchor, UiPoint size, UiPoint position = {}) {
+    auto& r = o.AddComponent<RectTransform>();
+    r.Place(anchor, size, position);
+    return r;
+  }
+  UiFrame Lay(int w = 1280, int h = 720, WorldToScreen project = nullptr) { return LayOutUi(world_, w, h, project); }
+
+  World world_;
+};
+
+struct AnchorCase {
+  int width, height;
+  ScreenRect expected;
+};
+
+class UiAnchorTest : public UiLayoutTest, public ::testing::WithParamInterface<AnchorCase> {};
+
+// A 200x50 box 40 reference pixels below the top centre, on several window sizes.
+TEST_P(UiAnchorTest, ScalesWithTheWindowAndKeepsItsAnchor) {
+  GameObject& timer = Widget("TimeShow");
+  Placed(timer, {0.5f, 0}, {200, 50}, {0, 40});
+  timer.AddComponent<Text>();
+  const AnchorCase& c = GetParam();
+  UiFrame frame = Lay(c.width, c.height);
+  ASSERT_EQ(frame.items.size(), 1u);
+  EXPECT_EQ(frame.items[0].rect, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, UiAnchorTest,
+                         ::testing::Values(AnchorCase{1280, 720, {540, 15, 200, 50}},
+                                           AnchorCase{1920, 1080, {810, 22.5f, 300, 75}},
+                                           AnchorCase{640, 360, {270, 7.5f, 100, 25}},
+                                           // 5:4: the reference fits by width, the anchor stays centred.
+                                           AnchorCase{1280, 1024, {540, 15, 200, 50}}));
+
+TEST_F(UiLayoutTest, ChildrenStretchOrFillTheirParentAndFontsScale) {
+  GameObject& panel = Widget("Panel");
+  Placed(panel, {0.5f, 0.5f}, {400, 200});
+  panel.AddComponent<Image>();
+  GameObject& inset = Widget("Inset", &panel);
+  inset.AddComponent<RectTransform>().Stretch(10);
+  inset.AddComponent<Image>();
+  GameObject& label = Widget("Label", &inset);  // no rectangle: fills its parent
+  label.AddComponent<Text>().fontSize = 30;
+
+  UiFrame frame = Lay(1920, 1080);
+  EXPECT_EQ(frame.Find("Panel")->rect, (ScreenRect{660, 390, 600, 300}));
+  EXPECT_EQ(frame.Find("Inset")->rect, (ScreenRect{675, 405, 570, 270}));
+  EXPECT_EQ(frame.Find("Label")->rect, frame.Find("Inset")->rect);
+  EXPECT_FLOAT_EQ(frame.Find("Label")->fontPixels, 45);
+  EXPECT_EQ(frame.items.size(), 3u) << "parents come before children";
+  EXPECT_EQ(frame.items[0].objectName, "Panel");
+}
+
+TEST_F(UiLayoutTest, UnplacedWidgetsStackInACentredColumn) {
+  Widget("Notice").AddComponent<Text>().fontSize = 20;
+  GameObject& quit = Widget("QuitButton");
+  quit.AddComponent<Button>();
+  Widget("QuitLabel", &quit).AddComponent<Text>();
+  Widget("Empty");  // no UI components: takes no slot
+
+  UiFrame frame = Lay();
+  const UiItem* notice = frame.Find("Notice");
+  const UiItem* button = frame.Find("QuitButton");
+  ASSERT_TRUE(notice && button);
+  EXPECT_EQ(button->kind, UiItemKind::kButton);
+  EXPECT_FLOAT_EQ(notice->rect.x + notice->rect.width / 2, 640);
+  EXPECT_GT(button->rect.y, notice->rect.y + notice->rect.height) << "the button goes below the notice";
+  EXPECT_EQ(frame.Find("QuitLabel")->rect, button->rect);
+}
+
+TEST_F(UiLayoutTest, HiddenObjectsAndDisabledWidgetsAreLeftOut) {
+  GameObject& panel = Widget("Panel");
+  panel.AddComponent<Image>();
+  Widget("Child", &panel).AddComponent<Text>();
+  GameObject& off = Widget("DisabledText");
+  off.AddComponent<Text>().SetEnabled(false);
+  panel.SetActive(false);
+
+  EXPECT_TRUE(Lay().items.empty());
+}
+
+TEST_F(UiLayoutTest, WorldSpaceBarsFollowTheirObjectAndVanishBehindTheCamera) {
+  GameObject& car = world_.CreateObject("Car");
+  car.transform().SetPosition({3, 1, 10});
+  GameObject& bar = Widget("HealthBar", &car);
+  auto& rect = Placed(bar, {0.5f, 0.5f}, {100, 10});
+  rect.followWorld = true;
+  auto& fill = bar.AddComponent<Image>();
+  fill.SetFillAmount(0.25f);
+
+  Vec3 asked;
+  UiFrame frame = Lay(1280, 720, [&](Vec3 p) {
+    asked = p;
+    return std::optional<UiPoint>(UiPoint{400, 300});
+  });
+  EXPECT_EQ(asked, (Vec3{3, 1, 10}));
+  ASSERT_NE(frame.Find("HealthBar"), nullptr);
+  EXPECT_EQ(frame.Find("HealthBar")->rect, (ScreenRect{350, 295, 100, 10}));
+  EXPECT_FLOAT_EQ(frame.Find("HealthBar")->fillAmount, 0.25f);
+
+  frame = Lay(1280, 720, [](Vec3) { return std::optional<UiPoint>(); });
+  EXPECT_EQ(frame.Find("HealthBar"), nullptr);
+}
+
+TEST_F(UiLayoutTest, PointerReachesTheTopmostButtonThroughLabelsButNotThroughPanels) {
+  GameObject& pause = Widget("PauseBtn");
+  Placed(pause, {0.5f, 0.5f}, {100, 100});
+  pause.AddComponent<Image>();
+  pause.AddComponent<Button>();
+  Widget("PauseLabel", &pause).AddComponent<Text>();
+  GameObject& locked = Widget("Locked");
+  Placed(locked, {0.5f, 0.5f}, {100, 100}, {300, 0});
+  locked.AddComponent<Button>().interactable = false;
+  GameObject& hold = Widget("Throttle");
+  Placed(hold, {0.5f, 0.5f}, {100, 100}, {-300, 0});
+  hold.AddComponent<HoldButton>();
+
+  UiFrame frame = Lay();
+  const UiItem* hit = PressableAt(frame, 640, 360);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->objectName, "PauseBtn");
+  EXPECT_EQ(PressableAt(frame, 940, 360), nullptr) << "a button that cannot be pressed takes no clicks";
+  EXPECT_LT(frame.Find("Locked")->color.r, 0.16f) << "and looks dimmed";
+  ASSERT_NE(PressableAt(frame, 340, 360), nullptr);
+  EXPECT_TRUE(PressableAt(frame, 340, 360)->hold);
+  EXPECT_EQ(PressableAt(frame, 10, 10), nullptr);
+
+  GameObject& panel = Widget("Panel");
+  panel.AddComponent<RectTransform>().Stretch();
+  panel.AddComponent<Image>().color = Color::Clear();
+  EXPECT_EQ(PressableAt(Lay(), 640, 360), nullptr) << "a panel over the button shields it";
+}
+
+}  // namespace
+}  // namespace engine
