@@ -652,14 +652,17 @@ class Parser {
     const float length = f.Get("length", 1);
     const float drop = f.Get("drop", 0);
     const float speed = f.Get("speed", 0);
-    const int seg = BeginSegment(TrackSegment::Kind::kGap, length, before->width, line);
+    // Copied out: adding the gap's segment may move the track's storage.
+    const float width = before->width;
+    const float takeOffSlope = before->endSlope;
+    const int seg = BeginSegment(TrackSegment::Kind::kGap, length, width, line);
     TrackSegment& s = c_.track.back();
     s.rise = -drop;
     s.speed = speed;
-    s.startSlope = before->endSlope;
+    s.startSlope = takeOffSlope;
     s.endSlope = 0;
     s.end = s.start + CourseForward(s.startYaw) * length - Vec3{0, drop, 0};
-    if (speed > 0) c_.jumps.push_back({seg, s.start, s.startYaw, before->endSlope, speed, line});
+    if (speed > 0) c_.jumps.push_back({seg, s.start, s.startYaw, takeOffSlope, speed, line});
     EndSegment(seg);
     cur_.slope = 0;
     cur_.afterGap = true;
