@@ -424,6 +424,16 @@ class Validator {
         return;
       }
     }
+    if (twist) {
+      const float start = Dot(z.center - jump->lip, CourseForward(jump->yaw)) - 0.5f * z.size.z;
+      if (start < kTwistLipClearance - 1e-3f) {
+        Error(z.line, ZoneField(z),
+              fmt::format("begins {:.1f} m past the lip of the jump on line {}; at least {:g} m: a wheel still on "
+                          "the kicker when the twist turns the bike throws it sideways",
+                          start, jump->line, kTwistLipClearance));
+        return;
+      }
+    }
   }
 
   void CheckSplineRide(const CourseZone& z) {

@@ -21,6 +21,8 @@ inline constexpr float kMaxLandingImpact = 9.0f;
 // Air time left after entering a "flip" (loop) or "flip3" (twist) zone (s).
 inline constexpr float kFlipAirTime = 1.05f;
 inline constexpr float kTwistAirTime = 1.6f;
+// A "flip3" zone begins this far past its lip, so the twist starts with both wheels in the air (m).
+inline constexpr float kTwistLipClearance = 2.0f;
 // The straight along heading 0 before a flip's take-off (m).
 inline constexpr float kFlipRunUp = 25.0f;
 // A standing start's acceleration, for the run-up from a respawn point (m/s^2).

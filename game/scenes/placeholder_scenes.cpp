@@ -6,6 +6,7 @@
 #include "game/scenes/game_setup.h"
 #include "game/scenes/menu_scene.h"
 #include "game/scenes/scene_table.h"
+#include "game/scenes/stunt_scenes.h"
 
 namespace airtime {
 
@@ -36,6 +37,7 @@ void BuildStartScene(engine::World& world) {
 void RegisterScenes(engine::World& world) {
   world.scenes().Register(kStartSceneIndex, "Start", BuildStartScene);
   RegisterMenuScenes(world);
+  RegisterStuntScenes(world);
 }
 
 }  // namespace airtime

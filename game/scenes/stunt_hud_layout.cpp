@@ -1,0 +1,168 @@
+#include "game/scenes/stunt_hud_layout.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/input_state.h"
+#include "engine/render/hold_button.h"
+#include "engine/render/rect_transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace airtime {
+namespace {
+
+using engine::GameObject;
+using engine::UiPoint;
+
+constexpr UiPoint kCentre{0.5f, 0.5f};
+constexpr UiPoint kTop{0.5f, 0.0f};
+constexpr UiPoint kTopLeft{0.0f, 0.0f};
+constexpr UiPoint kTopRight{1.0f, 0.0f};
+constexpr UiPoint kBottomLeft{0.0f, 1.0f};
+constexpr UiPoint kBottomRight{1.0f, 1.0f};
+
+constexpr engine::Color kPanelColor{0.08f, 0.10f, 0.16f, 0.92f};
+constexpr engine::Color kButtonColor{0.16f, 0.36f, 0.66f, 0.95f};
+constexpr engine::Color kControlColor{1.0f, 1.0f, 1.0f, 0.35f};
+
+engine::RectTransform& Rect(GameObject& o) {
+  auto* r = o.GetComponent<engine::RectTransform>();
+  return r ? *r : o.AddComponent<engine::RectTransform>();
+}
+
+void Place(GameObject& o, UiPoint anchor, UiPoint size, UiPoint position = {}) { Rect(o).Place(anchor, size, position); }
+
+const std::map<std::string, std::string>& Captions() {
+  static const std::map<std::string, std::string> captions = {
+      {"ResumeButton", "Resume"},        {"Pause_RestartLevel", "Restart"},
+      {"Pause_LoadScene", "Menu"},       {"RestartLevel", "Restart"},
+      {"LoadScene", "Menu"},             {"NextLevel", "Next"},
+      {"myad", "More games"},            {"ExtraTimeBTN", "+40 s for a video"},
+      {"rateUsClick", "Rate us"},        {"notNowClick", "Not now"},
+      {"buyBtnClick", "Get a newer bike"}, {"rewspawnClick", "Back to the checkpoint"},
+      {"DeactivatePanel", "OK"},         {"UnlockNewBikeNow_Click", "Unlock the bike"},
+      {"PauseBtn", "Pause"},             {"ResetCar", "Reset"},
+      {"SkipButton", "Skip"},
+  };
+  return captions;
+}
+
+// A caption child that fills the button, once.
+void Caption(engine::World& world, GameObject& button) {
+  auto it = Captions().find(button.name());
+  if (it == Captions().end()) return;
+  const std::string name = button.name() + " Label";
+  if (button.transform().Find(name)) return;
+  GameObject& label = world.CreateObject(name, &button);
+  label.AddComponent<engine::Text>().text = it->second;
+  Rect(label).Stretch();
+  if (!button.GetComponent<engine::Image>()) button.AddComponent<engine::Image>().color = kButtonColor;
+}
+
+bool HoldsButton(const GameObject& o) {
+  if (o.GetComponent<engine::Button>()) return true;
+  for (const GameObject* c : o.children())
+    if (c->GetComponent<engine::Button>()) return true;
+  return false;
+}
+
+// A dialog in the middle of the screen: texts at the top, then a column of buttons.
+void LayOutPanel(engine::World& world, GameObject& panel, UiPoint size) {
+  Place(panel, kCentre, size);
+  if (!panel.GetComponent<engine::Image>()) panel.AddComponent<engine::Image>().color = kPanelColor;
+  float textY = -size.y / 2 + 45;
+  std::vector<GameObject*> buttons;
+  for (GameObject* child : panel.children()) {
+    if (HoldsButton(*child)) {
+      buttons.push_back(child);
+    } else if (child->GetComponent<engine::Text>()) {
+      Place(*child, kCentre, {size.x - 40, 44}, {0, textY});
+      textY += 50;
+    }
+  }
+  const float rowHeight = 70;
+  float y = size.y / 2 - 50 - rowHeight * static_cast<float>(buttons.size() - (buttons.empty() ? 0 : 1));
+  for (GameObject* b : buttons) {
+    Place(*b, kCentre, {320, 56}, {0, y});
+    y += rowHeight;
+    // A slot such as NextBTN carries the real button as its child.
+    for (GameObject* inner : b->children())
+      if (inner->GetComponent<engine::Button>()) {
+        Rect(*inner).Stretch();
+        Caption(world, *inner);
+      }
+    Caption(world, *b);
+  }
+}
+
+void HoldControl(engine::World& world, GameObject& parent, const char* name, const char* caption,
+                 engine::VehicleInput input, UiPoint anchor, UiPoint position) {
+  if (parent.transform().Find(name)) return;
+  GameObject& o = world.CreateObject(name, &parent);
+  Place(o, anchor, {130, 130}, position);
+  o.AddComponent<engine::Image>().color = kControlColor;
+  o.AddComponent<engine::HoldButton>().input = input;
+  GameObject& label = world.CreateObject(std::string(name) + " Label", &o);
+  label.AddComponent<engine::Text>().text = caption;
+  Rect(label).Stretch();
+}
+
+}  // namespace
+
+void LayOutStuntHud(engine::World& world) {
+  GameObject* canvas = world.FindIncludingInactive("Canvas");
+  if (!canvas) return;
+  Rect(*canvas).Stretch();
+  for (GameObject* child : canvas->children()) {
+    const std::string& n = child->name();
+    if (n == "HUD") {
+      Rect(*child).Stretch();
+      for (GameObject* item : child->children()) {
+        const std::string& i = item->name();
+        if (i == "TimeShow") {
+          Place(*item, kTop, {240, 60}, {0, 40});
+          if (auto* t = item->GetComponent<engine::Text>()) t->fontSize = 40;
+        } else if (i == "PauseBtn") {
+          Place(*item, kTopRight, {110, 56}, {-70, 40});
+        } else if (i == "ResetCar") {
+          Place(*item, kTopRight, {110, 56}, {-190, 40});
+        } else if (i == "SkipButton") {
+          Place(*item, kTop, {140, 50}, {0, 105});
+        } else if (i == "Coins") {
+          Place(*item, kTopLeft, {200, 56}, {120, 40});
+        } else if (i == "BikeReadyIcon") {
+          Place(*item, kTopLeft, {200, 40}, {120, 100});
+        } else if (i == "Testing") {
+          Place(*item, kTopLeft, {300, 30}, {170, 150});
+        } else if (i == "Controls") {
+          Rect(*item).Stretch();
+          using engine::VehicleInput;
+          HoldControl(world, *item, "LeftControl", "<", VehicleInput::kLeft, kBottomLeft, {90, -90});
+          HoldControl(world, *item, "RightControl", ">", VehicleInput::kRight, kBottomLeft, {240, -90});
+          HoldControl(world, *item, "LeanBackControl", "LEAN BACK", VehicleInput::kLeanBack, kBottomLeft, {90, -240});
+          HoldControl(world, *item, "ThrottleControl", "GO", VehicleInput::kThrottle, kBottomRight, {-90, -90});
+          HoldControl(world, *item, "BrakeControl", "BRAKE", VehicleInput::kBrake, kBottomRight, {-240, -90});
+          HoldControl(world, *item, "LeanForwardControl", "LEAN FWD", VehicleInput::kLeanForward, kBottomRight,
+                      {-90, -240});
+        }
+        if (item->GetComponent<engine::Button>()) Caption(world, *item);
+      }
+    } else if (n == "loadingScreen") {
+      Rect(*child).Stretch();
+      if (!child->GetComponent<engine::Image>()) child->AddComponent<engine::Image>().color = {0.05f, 0.06f, 0.1f, 1};
+      for (GameObject* item : child->children()) Place(*item, kCentre, {600, 60});
+    } else if (n == "NewBikeInfoTxt" || n == "PointsInfoTxt") {
+      Place(*child, kTop, {900, 50}, {0, 130});
+    } else if (n == "PausePanel" || n == "MissionFailPanel" || n == "dialogueRateUs" || n == "noRewardPanel" ||
+               n == "BikeUpgradeNotice") {
+      LayOutPanel(world, *child, {640, 380});
+    } else if (n == "MissionCompletePanel" || n == "timeFinishedPanel" || n == "oldBikePanel") {
+      LayOutPanel(world, *child, {680, 480});
+    }
+  }
+}
+
+}  // namespace airtime

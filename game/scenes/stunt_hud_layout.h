@@ -1,0 +1,13 @@
+#pragma once
+// Screen layout of a stunt scene's canvas: where the HUD, the panels and
+// their buttons sit on a landscape screen, the captions the buttons show,
+// and the on-screen riding controls. Runs over the objects the scene
+// builder made, by name, so the builder stays about behaviour.
+
+#include "engine/core/world.h"
+
+namespace airtime {
+
+void LayOutStuntHud(engine::World& world);
+
+}  // namespace airtime

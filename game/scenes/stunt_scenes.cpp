@@ -1,0 +1,333 @@
+#include "game/scenes/stunt_scenes.h"
+
+#include "game/scenes/stunt_hud_layout.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics/physics_world.h"
+#include "engine/tween/spline_mover.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/material.h"
+#include "engine/ui/renderer.h"
+#include "engine/ui/text.h"
+#include "engine/vehicles/bike_animation_rig.h"
+#include "engine/vehicles/bike_autopilot.h"
+#include "engine/vehicles/bike_camera_rig.h"
+#include "engine/vehicles/bike_controller.h"
+#include "engine/vehicles/vehicle_builder.h"
+#include "game/scenes/stunt_courses.h"
+#include "game/stunt/autopilot_pace.h"
+#include "game/stunt/coin_movement.h"
+#include "game/stunt/head_follow.h"
+#include "game/stunt/ingame_manager.h"
+#include "game/stunt/level_course.h"
+#include "game/stunt/levels_handler_new.h"
+#include "game/stunt/old_bike_handler.h"
+#include "game/stunt/player_script.h"
+
+namespace airtime {
+
+namespace {
+
+using engine::GameObject;
+using engine::Handle;
+
+constexpr const char* kMainMenu = "MainMenu";
+constexpr const char* kCoinIconTemplate = "CoinIcon";
+constexpr float kPathPointReach = 3.0f;
+
+enum class StuntScene { kCareer, kFreeRide, kRacing };
+
+// The time-up panel goes once the rewarded ad has given the time back.
+class TimeUpPanelCloser : public engine::Component {
+ public:
+  Handle<IngameManager> manager;
+  void Update() override {
+    if (manager && manager->useTimer && !manager->GameFinished) gameObject().SetActive(false);
+  }
+};
+
+// The scene holds every level of its set and the manager plays one. Once it
+// has chosen, the others keep their roots and records but lose their courses:
+// every object in the world costs each frame, shown or not.
+class UnplayedLevelsPruner : public engine::Component {
+ public:
+  Handle<IngameManager> manager;
+  Handle<GameObject> levels;
+
+  void Start() override {
+    const LevelDataScript* played = manager ? manager->ActiveRecord() : nullptr;
+    if (!played || !levels) return;
+    for (GameObject* root : levels->children()) {
+      if (root == &played->gameObject()) continue;
+      const std::vector<GameObject*> parts = root->children();
+      for (GameObject* part : parts) world().Destroy(*part);
+    }
+  }
+};
+
+GameObject& Obj(engine::World& world, std::string name, GameObject* parent, bool active = true) {
+  GameObject& o = world.CreateObject(std::move(name), parent);
+  if (!active) o.SetActive(false);
+  return o;
+}
+
+engine::Text& Label(engine::World& world, std::string name, std::string text, GameObject* parent) {
+  auto& label = Obj(world, std::move(name), parent).AddComponent<engine::Text>();
+  label.text = std::move(text);
+  return label;
+}
+
+GameObject& Btn(engine::World& world, std::string name, GameObject* parent, std::function<void()> onClick) {
+  GameObject& o = Obj(world, std::move(name), parent);
+  o.AddComponent<engine::Button>().AddListener(std::move(onClick));
+  return o;
+}
+
+// A button that calls an operation of the scene's manager, if the manager is still there.
+template <class F>
+GameObject& ManagerBtn(engine::World& world, std::string name, GameObject* parent, Handle<IngameManager> manager,
+                       F call) {
+  return Btn(world, std::move(name), parent, [manager, call] {
+    if (IngameManager* m = manager.Get()) call(*m);
+  });
+}
+
+Handle<engine::AudioSource> Sound(engine::World& world, std::string name, GameObject* parent, std::string clip,
+                                  bool music = false) {
+  auto& source = Obj(world, std::move(name), parent).AddComponent<engine::AudioSource>();
+  source.clip = std::move(clip);
+  source.loop = music;
+  source.playOnAwake = music;
+  return &source;
+}
+
+void SetLayerInChildren(GameObject& object, int layer) {
+  object.SetLayer(layer);
+  for (GameObject* child : object.children()) SetLayerInChildren(*child, layer);
+}
+
+// The vehicles layer's bike with the stunt rider on top: rider logic, spline
+// mover, speed and completion effects, autopilot and the head's crash test.
+GameObject& BuildStuntBike(engine::World& world, int index) {
+  engine::PhysicsWorld::Install(world);
+  GameObject& bike = engine::BuildBike(world, "bike" + std::to_string(index), {}, {});
+  bike.SetTag("Player");
+  auto& look = bike.AddComponent<engine::MeshRenderer>();
+  look.size = {0.4f, 1.0f, 2.0f};
+  look.color = {0.2f + 0.15f * static_cast<float>(index), 0.3f, 0.8f - 0.1f * static_cast<float>(index), 1};
+  auto& mover = bike.AddComponent<engine::SplineMover>();
+  mover.SetEnabled(false);
+  // Asked before the autopilot, which it drives.
+  bike.AddComponent<AutopilotPace>();
+  bike.AddComponent<engine::BikeAutopilot>();
+
+  GameObject* rider = bike.transform().Find("Character") ? &bike.transform().Find("Character")->gameObject() : nullptr;
+  if (rider)
+    if (engine::Transform* head = rider->transform().Find("Head")) head->gameObject().AddComponent<HeadFollow>();
+  GameObject& boost = Obj(world, "BoostParticles", &bike, false);
+  GameObject& effect = Obj(world, "Compparticles", &bike, false);
+
+  auto& riderScript = bike.AddComponent<PlayerScript>();
+  riderScript.BikeScript = bike.GetComponent<engine::BikeController>();
+  riderScript.Character = rider;
+  riderScript.BoostParticles = boost;
+  riderScript.Compparticles = effect;
+  riderScript.splinee = &mover;
+  riderScript.moveCoin = kCoinIconTemplate;
+  // Path points stand 1 m above the road and the bike's origin is on it: a
+  // radius of 1 would only count a point passed dead centre.
+  riderScript.DstanceFromPoint = kPathPointReach;
+  SetLayerInChildren(bike, StuntManagerBase::kPlayerLayer);
+  return bike;
+}
+
+GameObject& BuildCoinIcon(engine::World& world) {
+  GameObject& coin = world.CreateObject(kCoinIconTemplate);
+  coin.AddComponent<engine::Image>().sprite = "coin";
+  coin.AddComponent<CoinMovement>();
+  return coin;
+}
+
+void BuildStuntScene(engine::World& world, StuntScene kind) {
+  engine::PhysicsWorld::Install(world);
+  GameObject& rigObject = world.CreateObject("BikeCam");
+  auto& rig = rigObject.AddComponent<engine::BikeCameraRig>();
+  GameObject& camera = Obj(world, "BikeCamera", &rigObject);
+  camera.SetTag("MainCamera");
+  camera.AddComponent<engine::Camera>();
+  GameObject& newBikeCam = Obj(world, "NewBikeViewCam", nullptr, false);
+  newBikeCam.AddComponent<engine::Camera>();
+
+  GameObject& levels = world.CreateObject("Levels");
+  std::vector<Handle<LevelDataScript>> career;
+  std::vector<Handle<LevelDataScript>> racing;
+  switch (kind) {
+    case StuntScene::kCareer:
+      career = BuildStuntLevels(world, LevelSet::kCareer, levels, kCareerStuntLevelCount);
+      break;
+    case StuntScene::kFreeRide:
+      career = BuildStuntLevels(world, LevelSet::kFreeRide, levels, 1);
+      break;
+    case StuntScene::kRacing:
+      racing = BuildStuntLevels(world, LevelSet::kRacing, levels, kRacingStuntLevelCount);
+      break;
+  }
+
+  // Made before the manager so that its check runs first and the manager spawns the bike it chose.
+  LevelsHandlerNew* upgrade = nullptr;
+  if (kind == StuntScene::kCareer) upgrade = &world.CreateObject("LevelsHandlerNew").AddComponent<LevelsHandlerNew>();
+
+  GameObject& managerObject = world.CreateObject("IngameManager");
+  auto& manager = managerObject.AddComponent<IngameManager>();
+  Handle<IngameManager> m(&manager);
+  manager.FreeMode = kind == StuntScene::kFreeRide;
+  manager.BikeCam = &rig;
+  manager.LevlesScript = std::move(career);
+  manager.LevlesScriptRacingNew = std::move(racing);
+  for (int i = 0; i < kBikeCount; ++i) manager.PlayerVehicles.push_back("bike" + std::to_string(i));
+  manager.Rotateskybox = true;
+  if (auto* materials = world.GetService<engine::MaterialLibrary>())
+    for (const char* sky : {"SkyboxDay", "SkyboxDusk", "SkyboxCloudy"})
+      manager.Skyboxes.push_back(materials->Get(sky, "Skybox/Procedural"));
+  manager.BackGroundMusic = Sound(world, "BackGroundMusic", &managerObject, "music_stunt", true);
+  manager.ButtonClickSound = Sound(world, "ButtonClickSound", &managerObject, "click");
+  manager.ButtonBackSound = Sound(world, "ButtonBackSound", &managerObject, "back");
+
+  GameObject& canvas = world.CreateObject("Canvas");
+  GameObject& hud = Obj(world, "HUD", &canvas);
+  manager.TimeShow = &Label(world, "TimeShow", "00:00", &hud);
+  manager.Testing = &Label(world, "Testing", "", &hud);
+
+  GameObject& pausePanel = Obj(world, "PausePanel", &canvas, false);
+  Handle<GameObject> pause(&pausePanel);
+  GameObject& pauseBtn =
+      ManagerBtn(world, "PauseBtn", &hud, m, [pause](IngameManager& g) { g.PauseButton(pause.Get()); });
+  manager.PauseBtn = pauseBtn;
+  GameObject& resetBtn = ManagerBtn(world, "ResetCar", &hud, m, [](IngameManager& g) { g.ResetCar(); });
+  GameObject& controls = Obj(world, "Controls", &hud);
+  manager.OptionalItems = {pauseBtn, resetBtn, controls};
+  manager.SkipButton = ManagerBtn(world, "SkipButton", &hud, m, [](IngameManager& g) { g.SkipBtn(); });
+  if (kind == StuntScene::kFreeRide) {
+    // The flying coins start at CoinsParent and land on the counter.
+    Label(world, "Coins", "0", &hud).transform().SetLocalPosition({-560, 320, 0});
+    Obj(world, "CoinsParent", &hud);
+  }
+
+  ManagerBtn(world, "ResumeButton", &pausePanel, m, [pause](IngameManager& g) { g.ResumeButton(pause.Get()); });
+  ManagerBtn(world, "Pause_RestartLevel", &pausePanel, m, [](IngameManager& g) { g.Pause_RestartLevel(); });
+  ManagerBtn(world, "Pause_LoadScene", &pausePanel, m, [](IngameManager& g) { g.Pause_LoadScene(kMainMenu); });
+
+  auto restartAndMenu = [&](GameObject& panel) {
+    ManagerBtn(world, "RestartLevel", &panel, m, [](IngameManager& g) { g.RestartLevel(); });
+    ManagerBtn(world, "LoadScene", &panel, m, [](IngameManager& g) { g.LoadScene(kMainMenu); });
+  };
+
+  GameObject& complete = Obj(world, "MissionCompletePanel", &canvas, false);
+  manager.MissionCompletePanel = complete;
+  GameObject& next = Obj(world, "NextBTN", &complete);
+  next.AddComponent<engine::Animator>();
+  manager.NextBTN = next;
+  ManagerBtn(world, "NextLevel", &next, m, [](IngameManager& g) {
+    g.NextLevel();
+    g.LoadScene(g.world().activeScene().name);
+  });
+  restartAndMenu(complete);
+  manager.currentPoints = &Label(world, "currentPoints", "0", &complete);
+  manager.TotalPoints = &Label(world, "TotalPoints", "0", &complete);
+  manager.myad = ManagerBtn(world, "myad", &complete, m, [](IngameManager& g) { g.myAdFunc(); });
+
+  GameObject& fail = Obj(world, "MissionFailPanel", &canvas, false);
+  manager.MissionFailPanel = fail;
+  Label(world, "FailText", "Level failed", &fail);
+  restartAndMenu(fail);
+
+  GameObject& timeUp = Obj(world, "timeFinishedPanel", &canvas, false);
+  manager.timeFinishedPanel = timeUp;
+  timeUp.AddComponent<TimeUpPanelCloser>().manager = m;
+  Label(world, "TimeUpText", "Time is up! Watch a video for 40 more seconds?", &timeUp);
+  ManagerBtn(world, "ExtraTimeBTN", &timeUp, m, [](IngameManager& g) { g.ExtraTimeBTN(); });
+  restartAndMenu(timeUp);
+
+  GameObject& rateUs = Obj(world, "dialogueRateUs", &canvas, false);
+  manager.dialogueRateUs = rateUs;
+  Label(world, "RateUsText", "Enjoying the ride? Rate us!", &rateUs);
+  ManagerBtn(world, "rateUsClick", &rateUs, m, [](IngameManager& g) { g.rateUsClick(); });
+  ManagerBtn(world, "notNowClick", &rateUs, m, [](IngameManager& g) { g.notNowClick(); });
+
+  GameObject& oldBike = Obj(world, "oldBikePanel", &canvas, false);
+  manager.oldBikePanel = oldBike;
+  auto& oldBikeHandler = oldBike.AddComponent<OldBikeHandler>();
+  oldBikeHandler.numberOfBikes = kBikeCount - 1;  // the last bike has no next one to show
+  Handle<OldBikeHandler> ob(&oldBikeHandler);
+  Label(world, "OldBikeText", "Your bike is too old for this level", &oldBike);
+  Btn(world, "buyBtnClick", &oldBike, [ob] {
+    if (ob) ob->buyBtnClick();
+  });
+  Btn(world, "rewspawnClick", &oldBike, [ob] {
+    if (ob) ob->rewspawnClick();
+  });
+
+  GameObject& noReward = Obj(world, "noRewardPanel", &canvas, false);
+  manager.noRewardPanel = noReward;
+  Handle<GameObject> noRewardHandle(&noReward);
+  Label(world, "NoRewardText", "No video available on this device", &noReward);
+  ManagerBtn(world, "DeactivatePanel", &noReward, m,
+             [noRewardHandle](IngameManager& g) { g.DeactivatePanel(noRewardHandle.Get()); });
+
+  GameObject& loading = Obj(world, "loadingScreen", &canvas, false);
+  manager.loadingScreen = loading;
+  Label(world, "LoadingText", "Loading...", &loading);
+
+  if (upgrade) {
+    upgrade->InGMScript = m;
+    upgrade->NewBikeInfoTxt = Label(world, "NewBikeInfoTxt", "New bike unlocked!", &canvas).gameObject();
+    upgrade->NewBikeInfoTxt->SetActive(false);
+    upgrade->NewBikeViewCam = newBikeCam;
+    upgrade->PointsInfoTxt =
+        Label(world, "PointsInfoTxt", "Not enough coins for the bike this level needs", &canvas).gameObject();
+    upgrade->PointsInfoTxt->SetActive(false);
+    GameObject& notice = Obj(world, "BikeUpgradeNotice", &canvas, false);
+    ManagerBtn(world, "UnlockNewBikeNow_Click", &notice, m, [](IngameManager& g) { g.UnlockNewBikeNow_Click(); });
+    upgrade->toActivate = {notice};
+    upgrade->objects = {Label(world, "BikeReadyIcon", "Bike OK", &hud).gameObject()};
+  }
+
+  // Made after the manager, so it starts once the level is chosen.
+  auto& pruner = world.CreateObject("UnplayedLevels").AddComponent<UnplayedLevelsPruner>();
+  pruner.manager = m;
+  pruner.levels = levels;
+}
+
+}  // namespace
+
+void BuildCareerStuntScene(engine::World& world) {
+  BuildStuntScene(world, StuntScene::kCareer);
+  LayOutStuntHud(world);
+}
+void BuildFreeModeScene(engine::World& world) {
+  BuildStuntScene(world, StuntScene::kFreeRide);
+  LayOutStuntHud(world);
+}
+void BuildRacingStuntScene(engine::World& world) {
+  BuildStuntScene(world, StuntScene::kRacing);
+  LayOutStuntHud(world);
+}
+
+void RegisterStuntScenes(engine::World& world) {
+  world.scenes().Register(kCareerSceneIndex, kCareerSceneName, BuildCareerStuntScene);
+  world.scenes().Register(kFreeModeSceneIndex, kFreeModeSceneName, BuildFreeModeScene);
+  world.scenes().Register(kRacingSetSceneIndex, kRacingSetSceneName, BuildRacingStuntScene);
+  for (int i = 0; i < kBikeCount; ++i)
+    world.templates().Register("bike" + std::to_string(i),
+                               [i](engine::World& w) -> GameObject& { return BuildStuntBike(w, i); });
+  world.templates().Register(kCoinIconTemplate, BuildCoinIcon);
+}
+
+}  // namespace airtime

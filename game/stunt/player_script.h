@@ -1,0 +1,91 @@
+#pragma once
+// The rider logic on the player's bike in every stunt scene: path points and
+// checkpoint markers, the course's trigger zones, flips, tricks, free-ride
+// coins and the respawn at the last reached path point.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/tween/spline_mover.h"
+#include "engine/ui/text.h"
+#include "engine/vehicles/bike_controller.h"
+
+namespace airtime {
+
+class IngameManager;
+class animationHandler;
+
+class PlayerScript : public engine::Component {
+ public:
+  // The live rider; registered when a rider wakes and none is live.
+  static engine::Handle<PlayerScript> Instance;
+
+  static constexpr float kBoostSpeed = 10;
+  static constexpr int32_t kFlipCoins = 100;
+
+  engine::Handle<engine::BikeController> BikeScript;
+  engine::Handle<IngameManager> managerScript;
+  engine::Handle<engine::RigidBody> RB;
+  engine::Handle<engine::Text> CoinText;
+  std::string moveCoin;  // template of the coin icon that flies to the counter
+  engine::Handle<engine::GameObject> CoinParentTransform;
+  std::vector<engine::Handle<engine::GameObject>> path;
+  engine::Handle<engine::GameObject> PathGroup;
+  engine::Handle<engine::GameObject> Target;
+  int counter = 0;
+  float DstanceFromPoint = 1;
+  engine::Handle<engine::GameObject> Character;
+  bool Startfliping = false;
+  engine::Handle<engine::GameObject> Compparticles;
+  engine::Handle<engine::GameObject> BoostParticles;
+  engine::Handle<engine::SplineMover> splinee;
+  bool freeze = false;
+  bool usevelocity = false;
+
+  // Puts the bike at the last reached path point with zero velocity.
+  void Respawn();
+  // Flips: a loop forward, a twist (at time scale 0.8), a loop backward.
+  void RotateUpBike();
+  void RotateRightBike();
+  void RotateDownBike();
+  // Ends a spline ride: bike controller back, optional stop or push.
+  void removeWaypoint();
+  // One step of path following.
+  void NextPoint();
+  // Every active transform below PathGroup, depth first.
+  void GetPathPoints();
+  // Scheduled helpers: the bike's completion effect on; the speed effect off.
+  void DelayParticlePlay();
+  void StopdelayBoosParticles();
+
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void OnTriggerEnter(engine::Component& otherCollider) override;
+
+ private:
+  void FlipAnimationComplete();
+  void FlipAnimationComplete2();
+  engine::Routine WaitForBikeCrashing();
+  // A trick animation; `parameter` is a string literal ("stunt1" to "stunt4").
+  engine::Routine anim(const char* parameter);
+  void StartSplineRide(const animationHandler& handler);
+  void SetRiderPose(bool hands, bool foot);
+  void SetRiderBool(const char* parameter, bool value);
+
+  // Hands the autopilot the level's points (a lap of them in free ride).
+  void SetAutopilotPath();
+
+  uint64_t respawnSubscription_ = 0;
+  bool gravityBeforeRide_ = true;
+};
+
+}  // namespace airtime

@@ -1,0 +1,34 @@
+#pragma once
+// The world services the stunt code reads. The scenes layer installs them
+// (InstallGame) and links this library, so the accessors live here rather
+// than there, keeping the link order one way.
+
+#include <stdexcept>
+
+#include "engine/core/world.h"
+#include "engine/device/device.h"
+#include "engine/services/event_analytics.h"
+#include "engine/store/progress_store.h"
+
+namespace airtime::stunt {
+
+// The progress store; throws std::logic_error (a hook logs it) when the world has none.
+inline engine::ProgressStore& Store(const engine::World& world) {
+  auto* s = world.GetService<engine::ProgressStore>();
+  if (!s) throw std::logic_error("no progress store in this world");
+  return *s;
+}
+
+// The device; throws std::logic_error when the world has none.
+inline engine::Device& DeviceOf(const engine::World& world) {
+  auto* d = world.GetService<engine::Device>();
+  if (!d) throw std::logic_error("no device in this world");
+  return *d;
+}
+
+// The event-analytics service, or null.
+inline engine::EventAnalytics* Analytics(const engine::World& world) {
+  return world.GetService<engine::EventAnalytics>();
+}
+
+}  // namespace airtime::stunt
