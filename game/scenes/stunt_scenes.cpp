@@ -2,6 +2,7 @@
 
 #include "game/scenes/stunt_hud_layout.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -113,11 +114,21 @@ void SetLayerInChildren(GameObject& object, int layer) {
   for (GameObject* child : object.children()) SetLayerInChildren(*child, layer);
 }
 
+// Each bike up the garage pulls harder and runs faster,
+// so the bikes the later levels ask for are worth buying.
+engine::BikeSettings StuntBikeSettings(int index) {
+  engine::BikeSettings s;
+  const float step = static_cast<float>(std::clamp(index, 0, kBikeCount - 1));
+  s.engineAcceleration += 0.3f * step;
+  s.maxSpeed += 1.0f * step;
+  return s;
+}
+
 // The vehicles layer's bike with the stunt rider on top: rider logic, spline
 // mover, speed and completion effects, autopilot and the head's crash test.
 GameObject& BuildStuntBike(engine::World& world, int index) {
   engine::PhysicsWorld::Install(world);
-  GameObject& bike = engine::BuildBike(world, "bike" + std::to_string(index), {}, {});
+  GameObject& bike = engine::BuildBike(world, "bike" + std::to_string(index), {}, {}, StuntBikeSettings(index));
   bike.SetTag("Player");
   auto& look = bike.AddComponent<engine::MeshRenderer>();
   look.size = {0.4f, 1.0f, 2.0f};
