@@ -11,6 +11,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/vehicles/control_schemes.h"
 #include "engine/vehicles/vehicle_math.h"
+#include "engine/vehicles/vehicle_body.h"
 
 namespace engine {
 
@@ -52,22 +53,7 @@ PhysicsWorld* BikeController::Physics() {
   return physics_;
 }
 
-RigidBody* BikeController::Body() {
-  if (RigidBody* rb = body_.Get()) return rb;
-  RigidBody* rb = GetComponent<RigidBody>();
-  if (!rb) {
-    if (!loggedNoBody_) LogError("BikeController on '{}': no RigidBody on the object; the bike cannot move", name());
-    loggedNoBody_ = true;
-    return nullptr;
-  }
-  body_ = rb;
-  if (settings.configureBody) {
-    rb->SetMass(settings.mass);
-    rb->SetCenterOfMass(settings.centerOfMass);
-    rb->SetInertiaTensor(settings.inertia);
-  }
-  return rb;
-}
+RigidBody* BikeController::Body() { return VehicleBody(*this, body_, loggedNoBody_, settings); }
 
 void BikeController::Awake() {
   front_.anchor = settings.frontAnchor;

@@ -10,6 +10,7 @@
 #include "engine/vehicles/car_controller_settings.h"
 #include "engine/vehicles/control_schemes.h"
 #include "engine/vehicles/vehicle_math.h"
+#include "engine/vehicles/vehicle_body.h"
 
 namespace engine {
 
@@ -54,22 +55,7 @@ VehicleView CarController::View() const {
   return v;
 }
 
-RigidBody* CarController::Body() {
-  if (RigidBody* rb = body_.Get()) return rb;
-  RigidBody* rb = GetComponent<RigidBody>();
-  if (!rb) {
-    if (!loggedNoBody_) LogError("CarController on '{}': no RigidBody on the object; the car cannot move", name());
-    loggedNoBody_ = true;
-    return nullptr;
-  }
-  body_ = rb;
-  if (settings.configureBody) {
-    rb->SetMass(settings.mass);
-    rb->SetCenterOfMass(settings.centerOfMass);
-    rb->SetInertiaTensor(settings.inertia);
-  }
-  return rb;
-}
+RigidBody* CarController::Body() { return VehicleBody(*this, body_, loggedNoBody_, settings); }
 
 void CarController::Awake() { Body(); }
 
