@@ -10,8 +10,8 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/tween/tween_system.h"
 #include "engine/vehicles/control_schemes.h"
-#include "engine/vehicles/vehicle_math.h"
 #include "engine/vehicles/vehicle_body.h"
+#include "engine/vehicles/vehicle_math.h"
 
 namespace engine {
 

@@ -9,8 +9,8 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/vehicles/car_controller_settings.h"
 #include "engine/vehicles/control_schemes.h"
-#include "engine/vehicles/vehicle_math.h"
 #include "engine/vehicles/vehicle_body.h"
+#include "engine/vehicles/vehicle_math.h"
 
 namespace engine {
 

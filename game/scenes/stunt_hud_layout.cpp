@@ -33,18 +33,28 @@ engine::RectTransform& Rect(GameObject& o) {
   return r ? *r : o.AddComponent<engine::RectTransform>();
 }
 
-void Place(GameObject& o, UiPoint anchor, UiPoint size, UiPoint position = {}) { Rect(o).Place(anchor, size, position); }
+void Place(GameObject& o, UiPoint anchor, UiPoint size, UiPoint position = {}) {
+  Rect(o).Place(anchor, size, position);
+}
 
 const std::map<std::string, std::string>& Captions() {
   static const std::map<std::string, std::string> captions = {
-      {"ResumeButton", "Resume"},        {"Pause_RestartLevel", "Restart"},
-      {"Pause_LoadScene", "Menu"},       {"RestartLevel", "Restart"},
-      {"LoadScene", "Menu"},             {"NextLevel", "Next"},
-      {"myad", "More games"},            {"ExtraTimeBTN", "+40 s for a video"},
-      {"rateUsClick", "Rate us"},        {"notNowClick", "Not now"},
-      {"buyBtnClick", "Get a newer bike"}, {"rewspawnClick", "Back to the checkpoint"},
-      {"DeactivatePanel", "OK"},         {"UnlockNewBikeNow_Click", "Unlock the bike"},
-      {"PauseBtn", "Pause"},             {"ResetCar", "Reset"},
+      {"ResumeButton", "Resume"},
+      {"Pause_RestartLevel", "Restart"},
+      {"Pause_LoadScene", "Menu"},
+      {"RestartLevel", "Restart"},
+      {"LoadScene", "Menu"},
+      {"NextLevel", "Next"},
+      {"myad", "More games"},
+      {"ExtraTimeBTN", "+40 s for a video"},
+      {"rateUsClick", "Rate us"},
+      {"notNowClick", "Not now"},
+      {"buyBtnClick", "Get a newer bike"},
+      {"rewspawnClick", "Back to the checkpoint"},
+      {"DeactivatePanel", "OK"},
+      {"UnlockNewBikeNow_Click", "Unlock the bike"},
+      {"PauseBtn", "Pause"},
+      {"ResetCar", "Reset"},
       {"SkipButton", "Skip"},
   };
   return captions;
