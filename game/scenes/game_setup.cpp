@@ -1,7 +1,5 @@
 #include "game/scenes/game_setup.h"
 
-#include <stdexcept>
-
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/services/games/games_service.h"
@@ -29,19 +27,5 @@ void InstallGame(engine::World& world, GameConfig config) {
       std::make_unique<engine::GamesService>(world, engine::GamesServiceConfig{config.gamesSignedIn, config.dataDir}));
   RegisterScenes(world);
 }
-
-engine::ProgressStore& Store(const engine::World& world) {
-  auto* s = world.GetService<engine::ProgressStore>();
-  if (!s) throw std::logic_error("no progress store in this world");
-  return *s;
-}
-
-engine::Device& DeviceOf(const engine::World& world) {
-  auto* d = world.GetService<engine::Device>();
-  if (!d) throw std::logic_error("no device in this world");
-  return *d;
-}
-
-engine::EventAnalytics* Analytics(const engine::World& world) { return world.GetService<engine::EventAnalytics>(); }
 
 }  // namespace airtime

@@ -11,6 +11,7 @@
 #include "engine/services/ads_sdk.h"
 #include "engine/services/event_analytics.h"
 #include "engine/store/progress_store.h"
+#include "game/progress/world_services.h"
 
 namespace airtime {
 
@@ -31,11 +32,5 @@ struct GameConfig {
 
 // Installs the services every scene relies on and registers every scene and template.
 void InstallGame(engine::World& world, GameConfig config);
-
-// The services game code reaches through its world. They throw std::logic_error when
-// the world was not set up by InstallGame; a component hook logs that and goes on.
-engine::ProgressStore& Store(const engine::World& world);
-engine::Device& DeviceOf(const engine::World& world);
-engine::EventAnalytics* Analytics(const engine::World& world);
 
 }  // namespace airtime

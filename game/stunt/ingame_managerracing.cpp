@@ -9,12 +9,10 @@
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
 #include "game/stunt/stunt_ads.h"
-#include "game/stunt/stunt_services.h"
+#include "game/progress/world_services.h"
 
 namespace airtime {
 
-using stunt::Analytics;
-using stunt::Store;
 
 namespace {
 

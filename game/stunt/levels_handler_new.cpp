@@ -6,11 +6,10 @@
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
 #include "game/stunt/ingame_manager.h"
-#include "game/stunt/stunt_services.h"
+#include "game/progress/world_services.h"
 
 namespace airtime {
 
-using stunt::Store;
 
 bool LevelsHandlerNew::showOldBike = false;
 

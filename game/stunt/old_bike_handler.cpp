@@ -4,11 +4,10 @@
 
 #include "engine/core/world.h"
 #include "game/progress/progress_keys.h"
-#include "game/stunt/stunt_services.h"
+#include "game/progress/world_services.h"
 
 namespace airtime {
 
-using stunt::Store;
 
 RespawnEvent OldBikeHandler::respawnEvent;
 

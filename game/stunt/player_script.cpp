@@ -18,11 +18,10 @@
 #include "game/stunt/levels_handler_new.h"
 #include "game/stunt/look_at_target.h"
 #include "game/stunt/old_bike_handler.h"
-#include "game/stunt/stunt_services.h"
+#include "game/progress/world_services.h"
 
 namespace airtime {
 
-using stunt::Store;
 
 engine::Handle<PlayerScript> PlayerScript::Instance;
 

@@ -11,13 +11,10 @@
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
 #include "game/stunt/player_script.h"
-#include "game/stunt/stunt_services.h"
+#include "game/progress/world_services.h"
 
 namespace airtime {
 
-using stunt::Analytics;
-using stunt::DeviceOf;
-using stunt::Store;
 
 int32_t CompletionBonus(int level) {
   switch (level) {

@@ -1,7 +1,6 @@
 #pragma once
-// The world services the stunt code reads. The scenes layer installs them
-// (InstallGame) and links this library, so the accessors live here rather
-// than there, keeping the link order one way.
+// The world services game code reads. InstallGame puts them into the world;
+// every game library reaches them through here, so none links the scenes.
 
 #include <stdexcept>
 
@@ -10,7 +9,7 @@
 #include "engine/services/event_analytics.h"
 #include "engine/store/progress_store.h"
 
-namespace airtime::stunt {
+namespace airtime {
 
 // The progress store; throws std::logic_error (a hook logs it) when the world has none.
 inline engine::ProgressStore& Store(const engine::World& world) {
@@ -31,4 +30,4 @@ inline engine::EventAnalytics* Analytics(const engine::World& world) {
   return world.GetService<engine::EventAnalytics>();
 }
 
-}  // namespace airtime::stunt
+}  // namespace airtime
