@@ -168,8 +168,8 @@ const std::array kOptions{
 };
 
 const OptionSpec* FindOption(std::string_view name) {
-  for (const auto& spec : kOptions) {
-    if (spec.name == name) return &spec;
+  for (const auto& entry : kOptions) {
+    if (entry.name == name) return &entry;
   }
   return nullptr;
 }
@@ -206,11 +206,11 @@ OptionsResult Parse(std::span<const std::string_view> args) {
     if (inlineValue && (name == "--help" || name == "--version")) {
       return Fail(std::string(name) + ": takes no value (got " + Quoted(*inlineValue) + ")");
     }
-    const OptionSpec* spec = FindOption(name);
-    if (!spec) return Fail("unknown option " + Quoted(name) + " (see --help)");
+    const OptionSpec* entry = FindOption(name);
+    if (!entry) return Fail("unknown option " + Quoted(name) + " (see --help)");
 
     std::string_view value;
-    if (spec->valueName.empty()) {
+    if (entry->valueName.empty()) {
       if (inlineValue) return Fail(std::string(name) + ": takes no value (got " + Quoted(*inlineValue) + ")");
     } else if (inlineValue) {
       value = *inlineValue;
@@ -218,12 +218,12 @@ OptionsResult Parse(std::span<const std::string_view> args) {
       // A value that itself starts with "--" must be written as --opt=value.
       value = args[++i];
     } else {
-      return Fail(std::string(name) + ": missing value " + std::string(spec->valueName));
+      return Fail(std::string(name) + ": missing value " + std::string(entry->valueName));
     }
-    if (!spec->valueName.empty() && value.empty()) {
-      return Fail(std::string(name) + ": missing value " + std::string(spec->valueName));
+    if (!entry->valueName.empty() && value.empty()) {
+      return Fail(std::string(name) + ": missing value " + std::string(entry->valueName));
     }
-    if (auto error = spec->handler(options, name, value)) return Fail(std::string(name) + ": " + *error);
+    if (auto error = entry->handler(options, name, value)) return Fail(std::string(name) + ": " + *error);
   }
   OptionsResult result;
   result.options = std::move(options);
@@ -284,10 +284,10 @@ std::string HelpText() {
     std::string_view description;
   };
   std::vector<Line> lines;
-  for (const auto& spec : kOptions) {
-    std::string left(spec.name);
-    if (!spec.valueName.empty()) left += " " + std::string(spec.valueName);
-    lines.push_back({std::move(left), spec.description});
+  for (const auto& entry : kOptions) {
+    std::string left(entry.name);
+    if (!entry.valueName.empty()) left += " " + std::string(entry.valueName);
+    lines.push_back({std::move(left), entry.description});
   }
   lines.push_back({"--help, -h", "show this help and exit"});
   lines.push_back({"--version", "show the version and exit"});

@@ -78,15 +78,15 @@ std::string_view ArgName(Arg arg) {
 
 std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
 
-std::string FullName(const CommandSpec& spec) {
-  std::string name(spec.name);
-  if (!spec.sub.empty()) name += " " + std::string(spec.sub);
+std::string FullName(const CommandSpec& entry) {
+  std::string name(entry.name);
+  if (!entry.sub.empty()) name += " " + std::string(entry.sub);
   return name;
 }
 
-std::string Usage(const CommandSpec& spec) {
-  std::string usage = FullName(spec);
-  for (Arg arg : spec.args) usage += " " + std::string(ArgName(arg));
+std::string Usage(const CommandSpec& entry) {
+  std::string usage = FullName(entry);
+  for (Arg arg : entry.args) usage += " " + std::string(ArgName(arg));
   return usage;
 }
 
@@ -221,39 +221,39 @@ std::vector<std::string> ParseCommand(const std::vector<std::string>& words, Sce
   const auto& commands = Commands();
   const std::string& name = words[0];
   std::vector<const CommandSpec*> sameName;
-  for (const auto& spec : commands) {
-    if (spec.name == name) sameName.push_back(&spec);
+  for (const auto& entry : commands) {
+    if (entry.name == name) sameName.push_back(&entry);
   }
   if (sameName.empty()) return {"unknown command " + Quoted(name)};
 
-  const CommandSpec* spec = sameName.front();
+  const CommandSpec* entry = sameName.front();
   size_t firstArg = 1;
-  if (!spec->sub.empty()) {
+  if (!entry->sub.empty()) {
     std::string subs;
     for (const CommandSpec* s : sameName) subs += (subs.empty() ? "" : ", ") + std::string(s->sub);
     if (words.size() < 2) return {name + ": missing what to " + name + " (one of " + subs + ")"};
-    spec = nullptr;
+    entry = nullptr;
     for (const CommandSpec* s : sameName) {
-      if (s->sub == words[1]) spec = s;
+      if (s->sub == words[1]) entry = s;
     }
-    if (!spec) return {"unknown command " + Quoted(name + " " + words[1]) + " (" + name + " takes " + subs + ")"};
+    if (!entry) return {"unknown command " + Quoted(name + " " + words[1]) + " (" + name + " takes " + subs + ")"};
     firstArg = 2;
   }
 
-  std::string fullName = FullName(*spec);
+  std::string fullName = FullName(*entry);
   size_t given = words.size() - firstArg;
-  if (given < spec->args.size()) {
-    return {fullName + ": missing " + std::string(ArgName(spec->args[given])) + " (usage: " + Usage(*spec) + ")"};
+  if (given < entry->args.size()) {
+    return {fullName + ": missing " + std::string(ArgName(entry->args[given])) + " (usage: " + Usage(*entry) + ")"};
   }
-  if (given > spec->args.size()) {
-    return {fullName + ": unexpected extra argument " + Quoted(words[firstArg + spec->args.size()]) +
-            " (usage: " + Usage(*spec) + ")"};
+  if (given > entry->args.size()) {
+    return {fullName + ": unexpected extra argument " + Quoted(words[firstArg + entry->args.size()]) +
+            " (usage: " + Usage(*entry) + ")"};
   }
 
-  command.kind = spec->kind;
+  command.kind = entry->kind;
   std::vector<std::string> errors;
-  for (size_t i = 0; i < spec->args.size(); ++i) {
-    if (auto error = Fill(command, spec->args[i], words[firstArg + i])) errors.push_back(fullName + ": " + *error);
+  for (size_t i = 0; i < entry->args.size(); ++i) {
+    if (auto error = Fill(command, entry->args[i], words[firstArg + i])) errors.push_back(fullName + ": " + *error);
   }
   return errors;
 }
@@ -318,7 +318,7 @@ std::string_view ScenarioCommandName(ScenarioCommandKind kind) {
   // The names live in the command table; a static copy keeps the views stable.
   static const std::vector<std::pair<Kind, std::string>> names = [] {
     std::vector<std::pair<Kind, std::string>> list;
-    for (const auto& spec : Commands()) list.emplace_back(spec.kind, FullName(spec));
+    for (const auto& entry : Commands()) list.emplace_back(entry.kind, FullName(entry));
     return list;
   }();
   for (const auto& [k, name] : names) {
@@ -336,7 +336,7 @@ std::string_view ScenarioInputName(ScenarioInput input) {
 
 std::string ScenarioCommandsHelp() {
   std::string text;
-  for (const auto& spec : Commands()) text += "  " + Usage(spec) + "\n";
+  for (const auto& entry : Commands()) text += "  " + Usage(entry) + "\n";
   text += "INPUT is one of";
   for (const auto& [name, input] : kInputs) text += " " + std::string(name);
   text += ". Quote an argument with spaces: click \"LevelBTNs 5\". '#' starts a comment.\n";

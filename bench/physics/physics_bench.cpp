@@ -204,19 +204,19 @@ double TimeWindow(const SceneSpec& s, double& checksum, double& awake) {
   return std::chrono::duration<double>(end - start).count() / s.timedSteps;
 }
 
-void BM_Scene(benchmark::State& state, SceneSpec spec) {
+void BM_Scene(benchmark::State& state, SceneSpec entry) {
   double ours = 0, layer = 0, bare = 0, ourSum = 0, layerSum = 0, bareSum = 0, awake = 0, unused = 0;
   int n = 0;
   for (auto _ : state) {
     // Alternate the order so neither side always runs on a warm cache.
     if (n % 2 == 0) {
-      ours += TimeWindow<OurScene>(spec, ourSum, awake);
-      bare += TimeWindow<BareScene>(spec, bareSum, unused);
-      layer += TimeWindow<OurLayerScene>(spec, layerSum, unused);
+      ours += TimeWindow<OurScene>(entry, ourSum, awake);
+      bare += TimeWindow<BareScene>(entry, bareSum, unused);
+      layer += TimeWindow<OurLayerScene>(entry, layerSum, unused);
     } else {
-      layer += TimeWindow<OurLayerScene>(spec, layerSum, unused);
-      bare += TimeWindow<BareScene>(spec, bareSum, unused);
-      ours += TimeWindow<OurScene>(spec, ourSum, awake);
+      layer += TimeWindow<OurLayerScene>(entry, layerSum, unused);
+      bare += TimeWindow<BareScene>(entry, bareSum, unused);
+      ours += TimeWindow<OurScene>(entry, ourSum, awake);
     }
     ++n;
     state.SetIterationTime(ours / n);
@@ -224,7 +224,7 @@ void BM_Scene(benchmark::State& state, SceneSpec spec) {
   ours /= n;
   layer /= n;
   bare /= n;
-  state.counters["bodies"] = static_cast<double>(spec.columns * spec.columns * spec.height);
+  state.counters["bodies"] = static_cast<double>(entry.columns * entry.columns * entry.height);
   state.counters["ours_us"] = ours * 1e6;
   state.counters["bare_us"] = bare * 1e6;
   state.counters["ratio"] = ours / bare;

@@ -227,11 +227,11 @@ class Parser {
     size_t i = from;
     while (i < t.size()) {
       const Token& tok = t[i];
-      const FieldSpec* spec = nullptr;
+      const FieldSpec* entry = nullptr;
       if (!tok.quoted)
         for (const auto& s : specs)
-          if (s.name == tok.text) spec = &s;
-      if (!spec) {
+          if (s.name == tok.text) entry = &s;
+      if (!entry) {
         if (tok.quoted)
           Error(line, stmt, fmt::format("unexpected text \"{}\"", tok.text));
         else if (ParseNumber(tok.text))
@@ -240,45 +240,45 @@ class Parser {
           Error(line, stmt, fmt::format("unknown field '{}' for {}", tok.text, stmt));
         return false;
       }
-      if (out.Has(spec->name)) {
-        Error(line, spec->name, "given twice");
+      if (out.Has(entry->name)) {
+        Error(line, entry->name, "given twice");
         return false;
       }
       ++i;
-      if (spec->count == 0) {
-        out.flags.insert(std::string(spec->name));
+      if (entry->count == 0) {
+        out.flags.insert(std::string(entry->name));
         continue;
       }
-      if (spec->count < 0) {
+      if (entry->count < 0) {
         if (i >= t.size() || t[i].quoted || !IsName(t[i].text)) {
           Error(
-              line, spec->name,
+              line, entry->name,
               i >= t.size() ? "needs a name" : fmt::format("'{}' is not a name (letters, digits, _ or -)", t[i].text));
           return false;
         }
-        out.words[std::string(spec->name)] = t[i].text;
+        out.words[std::string(entry->name)] = t[i].text;
         ++i;
         continue;
       }
       std::vector<float> values;
-      for (int k = 0; k < spec->count; ++k, ++i) {
+      for (int k = 0; k < entry->count; ++k, ++i) {
         const std::string_view word = i < t.size() ? std::string_view(t[i].text) : std::string_view();
         const auto v = i < t.size() && !t[i].quoted ? ParseNumber(word) : std::nullopt;
         if (!v) {
           if (i >= t.size())
-            Error(line, spec->name,
-                  fmt::format("needs {} number{}, got {}", spec->count, spec->count > 1 ? "s" : "", k));
+            Error(line, entry->name,
+                  fmt::format("needs {} number{}, got {}", entry->count, entry->count > 1 ? "s" : "", k));
           else
-            Error(line, spec->name, fmt::format("'{}' is not a number", word));
+            Error(line, entry->name, fmt::format("'{}' is not a number", word));
           return false;
         }
-        if (*v < spec->lo || *v > spec->hi) {
-          Error(line, spec->name, fmt::format("{} is out of range [{}, {}]", Num(*v), Num(spec->lo), Num(spec->hi)));
+        if (*v < entry->lo || *v > entry->hi) {
+          Error(line, entry->name, fmt::format("{} is out of range [{}, {}]", Num(*v), Num(entry->lo), Num(entry->hi)));
           good = false;
         }
         values.push_back(*v);
       }
-      out.numbers[std::string(spec->name)] = std::move(values);
+      out.numbers[std::string(entry->name)] = std::move(values);
     }
     return good;
   }
