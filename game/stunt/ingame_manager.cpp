@@ -6,11 +6,10 @@
 #include "engine/core/world.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
-#include "game/stunt/stunt_ads.h"
 #include "game/progress/world_services.h"
+#include "game/stunt/stunt_ads.h"
 
 namespace airtime {
-
 
 engine::Handle<IngameManager> IngameManager::instance;
 
@@ -46,23 +45,8 @@ bool IngameManager::TimerRunsAfterIntro() const { return !(FreeMode || OnRacingS
 
 void IngameManager::Start() {
   instance = this;
-  world().SetTimeScale(1);
   IsAlreadyPaused = false;
-  IgnorePlayerOpponentCollisions();
-  showOnceAd = false;
-  SetListenerVolume(1);
-
-  PickSkybox();
-
-  setEnviornment();
-  SpawnPlayerVehicle();
-  HideObjects();
-  ShowEnviornment();
-  CheckSound();
-
-  SetActive(MissionFailPanel, false);
-  if (Player) BikeDrive = Player->GetComponent<engine::BikeController>();
-  world().SetTimeScale(1);
+  StartLevelScene();
 
   switch (BuildIndex()) {
     case kCareerSceneIndex:

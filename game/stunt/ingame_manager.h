@@ -68,7 +68,7 @@ class IngameManager : public StuntManagerBase, public ExtraTimeReceiver {
   bool TimerRunsAfterIntro() const override;
 
  private:
-  void setEnviornment();
+  void setEnviornment() override;
   const std::vector<engine::Handle<LevelDataScript>>& ActiveArray() const;
   bool OnRacingSet() const;
   int BuildIndex() const;

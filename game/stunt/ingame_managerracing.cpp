@@ -8,11 +8,10 @@
 #include "engine/services/event_analytics.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
-#include "game/stunt/stunt_ads.h"
 #include "game/progress/world_services.h"
+#include "game/stunt/stunt_ads.h"
 
 namespace airtime {
-
 
 namespace {
 
@@ -32,22 +31,7 @@ LevelDataScript* IngameManagerracing::ActiveRecord() const {
 }
 
 void IngameManagerracing::Start() {
-  world().SetTimeScale(1);
-  IgnorePlayerOpponentCollisions();
-  showOnceAd = false;
-  SetListenerVolume(1);
-
-  PickSkybox();
-
-  setEnviornment();
-  SpawnPlayerVehicle();
-  HideObjects();
-  ShowEnviornment();
-  CheckSound();
-
-  SetActive(MissionFailPanel, false);
-  if (Player) BikeDrive = Player->GetComponent<engine::BikeController>();
-  world().SetTimeScale(1);
+  StartLevelScene();
 
   engine::ProgressStore& store = Store(world());
   if (currentLevel == kNewBikeLevel && store.GetInt(kFirstTimeLvl4, 0) == 0) {

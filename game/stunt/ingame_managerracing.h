@@ -45,7 +45,7 @@ class IngameManagerracing : public StuntManagerBase {
   bool TimerRunsAfterIntro() const override { return true; }
 
  private:
-  void setEnviornment();
+  void setEnviornment() override;
 };
 
 }  // namespace airtime

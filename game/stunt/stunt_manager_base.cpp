@@ -10,11 +10,10 @@
 #include "game/progress/custom_analytics.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
-#include "game/stunt/player_script.h"
 #include "game/progress/world_services.h"
+#include "game/stunt/player_script.h"
 
 namespace airtime {
-
 
 int32_t CompletionBonus(int level) {
   switch (level) {
@@ -137,6 +136,25 @@ bool StuntManagerBase::ActivateRecord(LevelDataScript* record) {
 }
 
 // --- scene start -------------------------------------------------------------------
+
+void StuntManagerBase::StartLevelScene() {
+  world().SetTimeScale(1);
+  IgnorePlayerOpponentCollisions();
+  showOnceAd = false;
+  SetListenerVolume(1);
+
+  PickSkybox();
+
+  setEnviornment();
+  SpawnPlayerVehicle();
+  HideObjects();
+  ShowEnviornment();
+  CheckSound();
+
+  SetActive(MissionFailPanel, false);
+  if (Player) BikeDrive = Player->GetComponent<engine::BikeController>();
+  world().SetTimeScale(1);
+}
 
 void StuntManagerBase::PickSkybox() {
   auto* render = world().GetService<engine::RenderSettings>();

@@ -133,7 +133,11 @@ class StuntManagerBase : public engine::Component {
   bool ActivateRecord(LevelDataScript* record);
   bool IsLowMemory() const;
   void SendEvent(std::string_view name) const;
-  // Start steps shared by both managers.
+  // The scene-start steps both managers share, from time scale 1 through the
+  // spawned bike's controller.
+  void StartLevelScene();
+  // Activates the chosen level's record (each manager picks it its own way).
+  virtual void setEnviornment() = 0;
   void PickSkybox();
   void SpawnPlayerVehicle();
   void ShowEnviornment();
