@@ -1,5 +1,7 @@
 #include "engine/render/rect_transform.h"
 
+#include "engine/core/game_object.h"
+
 namespace engine {
 
 void RectTransform::Place(UiPoint anchor, UiPoint size, UiPoint position) {
@@ -13,6 +15,11 @@ void RectTransform::Stretch(float inset) {
   anchorMax = {1, 1};
   offsetMin = {inset, inset};
   offsetMax = {-inset, -inset};
+}
+
+RectTransform& RectOf(GameObject& object) {
+  auto* rect = object.GetComponent<RectTransform>();
+  return rect ? *rect : object.AddComponent<RectTransform>();
 }
 
 }  // namespace engine

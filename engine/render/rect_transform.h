@@ -4,6 +4,7 @@
 // the window. Screen axes: x to the right, y down, (0, 0) the top left.
 
 #include "engine/core/component.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
 
@@ -17,6 +18,19 @@ struct UiPoint {
 };
 
 enum class TextAlign { kLeft, kCenter, kRight };
+
+// Named anchors on the reference screen (y down).
+namespace anchors {
+inline constexpr UiPoint kTopLeft{0, 0};
+inline constexpr UiPoint kTop{0.5f, 0};
+inline constexpr UiPoint kTopRight{1, 0};
+inline constexpr UiPoint kLeft{0, 0.5f};
+inline constexpr UiPoint kCentre{0.5f, 0.5f};
+inline constexpr UiPoint kRight{1, 0.5f};
+inline constexpr UiPoint kBottomLeft{0, 1};
+inline constexpr UiPoint kBottom{0.5f, 1};
+inline constexpr UiPoint kBottomRight{1, 1};
+}  // namespace anchors
 
 class RectTransform : public Component {
  public:
@@ -33,5 +47,8 @@ class RectTransform : public Component {
   // Fills the parent, inset by `inset` reference pixels on every side.
   void Stretch(float inset = 0);
 };
+
+// The object's RectTransform, added when it has none.
+RectTransform& RectOf(GameObject& object);
 
 }  // namespace engine

@@ -35,16 +35,7 @@ using engine::World;
 
 constexpr int kVehicleCount = static_cast<int>(kVehiclePrices.size());
 
-// Anchors on the reference screen (y down).
-constexpr UiPoint kTopLeft{0, 0};
-constexpr UiPoint kTop{0.5f, 0};
-constexpr UiPoint kTopRight{1, 0};
-constexpr UiPoint kLeft{0, 0.5f};
-constexpr UiPoint kCentre{0.5f, 0.5f};
-constexpr UiPoint kRight{1, 0.5f};
-constexpr UiPoint kBottomLeft{0, 1};
-constexpr UiPoint kBottom{0.5f, 1};
-constexpr UiPoint kBottomRight{1, 1};
+using namespace engine::anchors;  // NOLINT(google-build-using-namespace)
 
 constexpr engine::Color kPanelColor{0.07f, 0.09f, 0.14f, 0.94f};
 constexpr engine::Color kBarColor{0.05f, 0.06f, 0.1f, 0.8f};
@@ -66,16 +57,12 @@ GameObject& Obj(World& world, std::string name, GameObject* parent, bool active 
 }
 
 GameObject& Place(GameObject& o, UiPoint anchor, UiPoint size, UiPoint position = {}) {
-  auto* rect = o.GetComponent<engine::RectTransform>();
-  if (!rect) rect = &o.AddComponent<engine::RectTransform>();
-  rect->Place(anchor, size, position);
+  engine::RectOf(o).Place(anchor, size, position);
   return o;
 }
 
 GameObject& Fill(GameObject& o, float inset = 0) {
-  auto* rect = o.GetComponent<engine::RectTransform>();
-  if (!rect) rect = &o.AddComponent<engine::RectTransform>();
-  rect->Stretch(inset);
+  engine::RectOf(o).Stretch(inset);
   return o;
 }
 

@@ -17,24 +17,14 @@ namespace {
 using engine::GameObject;
 using engine::UiPoint;
 
-constexpr UiPoint kCentre{0.5f, 0.5f};
-constexpr UiPoint kTop{0.5f, 0.0f};
-constexpr UiPoint kTopLeft{0.0f, 0.0f};
-constexpr UiPoint kTopRight{1.0f, 0.0f};
-constexpr UiPoint kBottomLeft{0.0f, 1.0f};
-constexpr UiPoint kBottomRight{1.0f, 1.0f};
+using namespace engine::anchors;  // NOLINT(google-build-using-namespace)
 
 constexpr engine::Color kPanelColor{0.08f, 0.10f, 0.16f, 0.92f};
 constexpr engine::Color kButtonColor{0.16f, 0.36f, 0.66f, 0.95f};
 constexpr engine::Color kControlColor{1.0f, 1.0f, 1.0f, 0.35f};
 
-engine::RectTransform& Rect(GameObject& o) {
-  auto* r = o.GetComponent<engine::RectTransform>();
-  return r ? *r : o.AddComponent<engine::RectTransform>();
-}
-
 void Place(GameObject& o, UiPoint anchor, UiPoint size, UiPoint position = {}) {
-  Rect(o).Place(anchor, size, position);
+  engine::RectOf(o).Place(anchor, size, position);
 }
 
 const std::map<std::string, std::string>& Captions() {
@@ -68,7 +58,7 @@ void Caption(engine::World& world, GameObject& button) {
   if (button.transform().Find(name)) return;
   GameObject& label = world.CreateObject(name, &button);
   label.AddComponent<engine::Text>().text = it->second;
-  Rect(label).Stretch();
+  engine::RectOf(label).Stretch();
   if (!button.GetComponent<engine::Image>()) button.AddComponent<engine::Image>().color = kButtonColor;
 }
 
@@ -101,7 +91,7 @@ void LayOutPanel(engine::World& world, GameObject& panel, UiPoint size) {
     // A slot such as NextBTN carries the real button as its child.
     for (GameObject* inner : b->children())
       if (inner->GetComponent<engine::Button>()) {
-        Rect(*inner).Stretch();
+        engine::RectOf(*inner).Stretch();
         Caption(world, *inner);
       }
     Caption(world, *b);
@@ -117,7 +107,7 @@ void HoldControl(engine::World& world, GameObject& parent, const char* name, con
   o.AddComponent<engine::HoldButton>().input = input;
   GameObject& label = world.CreateObject(std::string(name) + " Label", &o);
   label.AddComponent<engine::Text>().text = caption;
-  Rect(label).Stretch();
+  engine::RectOf(label).Stretch();
 }
 
 }  // namespace
@@ -125,11 +115,11 @@ void HoldControl(engine::World& world, GameObject& parent, const char* name, con
 void LayOutStuntHud(engine::World& world) {
   GameObject* canvas = world.FindIncludingInactive("Canvas");
   if (!canvas) return;
-  Rect(*canvas).Stretch();
+  engine::RectOf(*canvas).Stretch();
   for (GameObject* child : canvas->children()) {
     const std::string& n = child->name();
     if (n == "HUD") {
-      Rect(*child).Stretch();
+      engine::RectOf(*child).Stretch();
       for (GameObject* item : child->children()) {
         const std::string& i = item->name();
         if (i == "TimeShow") {
@@ -148,7 +138,7 @@ void LayOutStuntHud(engine::World& world) {
         } else if (i == "Testing") {
           Place(*item, kTopLeft, {300, 30}, {170, 150});
         } else if (i == "Controls") {
-          Rect(*item).Stretch();
+          engine::RectOf(*item).Stretch();
           using engine::VehicleInput;
           HoldControl(world, *item, "LeftControl", "<", VehicleInput::kLeft, kBottomLeft, {90, -90});
           HoldControl(world, *item, "RightControl", ">", VehicleInput::kRight, kBottomLeft, {240, -90});
@@ -161,7 +151,7 @@ void LayOutStuntHud(engine::World& world) {
         if (item->GetComponent<engine::Button>()) Caption(world, *item);
       }
     } else if (n == "loadingScreen") {
-      Rect(*child).Stretch();
+      engine::RectOf(*child).Stretch();
       if (!child->GetComponent<engine::Image>()) child->AddComponent<engine::Image>().color = {0.05f, 0.06f, 0.1f, 1};
       for (GameObject* item : child->children()) Place(*item, kCentre, {600, 60});
     } else if (n == "NewBikeInfoTxt" || n == "PointsInfoTxt") {
