@@ -114,6 +114,11 @@ class GameObject final : public Object {
   Transform transform_{*this};
 };
 
+// Shows or hides a referenced object; a reference whose object is gone is skipped.
+inline void SetActive(const Handle<GameObject>& object, bool active) {
+  if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
 template <class T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();

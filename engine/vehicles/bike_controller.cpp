@@ -31,16 +31,7 @@ float BikeController::MaxSteerDegrees(float forwardSpeed) const {
 }
 
 VehicleView BikeController::View() const {
-  VehicleView v;
-  const Transform& t = transform();
-  const Quat q = t.rotation();
-  v.position = t.position();
-  v.forward = q * Vec3::Forward();
-  v.right = q * Vec3::Right();
-  v.up = q * Vec3::Up();
-  if (const RigidBody* rb = body_.Get()) v.velocity = rb->velocity();
-  v.speedKmh = v.velocity.Length() * 3.6f;
-  v.forwardSpeed = Dot(v.velocity, v.forward);
+  VehicleView v = PoseView(*this, body_.Get());
   v.grounded = grounded;
   v.maxSteerDegrees = MaxSteerDegrees(v.forwardSpeed);
   v.wheelbase = std::max(settings.frontAnchor.z - settings.rearAnchor.z, 0.1f);

@@ -6,6 +6,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/log.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/vehicles/drive_command.h"
 
 namespace engine {
 
@@ -27,6 +28,22 @@ RigidBody* VehicleBody(Component& controller, Handle<RigidBody>& cached, bool& l
     rb->SetInertiaTensor(settings.inertia);
   }
   return rb;
+}
+
+// Where a vehicle is, how it faces and how fast it goes: the part of its
+// view that bike and car share.
+inline VehicleView PoseView(const Component& controller, const RigidBody* body) {
+  VehicleView v;
+  const Transform& t = controller.transform();
+  const Quat q = t.rotation();
+  v.position = t.position();
+  v.forward = q * Vec3::Forward();
+  v.right = q * Vec3::Right();
+  v.up = q * Vec3::Up();
+  if (body) v.velocity = body->velocity();
+  v.speedKmh = v.velocity.Length() * 3.6f;
+  v.forwardSpeed = Dot(v.velocity, v.forward);
+  return v;
 }
 
 }  // namespace engine

@@ -60,7 +60,7 @@ bool MainMenuManager::OnAndroid() const {
 }
 
 void MainMenuManager::SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
-  if (engine::GameObject* o = object.Get()) o->SetActive(active);
+  engine::SetActive(object, active);
 }
 
 // --- start -----------------------------------------------------------------------

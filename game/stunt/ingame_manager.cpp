@@ -20,10 +20,6 @@ constexpr float kLevelCompleteDelay = 3;
 constexpr float kNotNowDelay = 4;
 constexpr int kFirstRateUsLevel = 7;
 
-void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
-  if (engine::GameObject* o = object.Get()) o->SetActive(active);
-}
-
 }  // namespace
 
 int IngameManager::BuildIndex() const { return world().activeScene().buildIndex; }

@@ -20,10 +20,6 @@ constexpr float kLevelCompleteDelay = 3;
 constexpr int kNewBikeLevel = 4;
 constexpr int kRacingUnlockLevel = 6;
 
-void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
-  if (engine::GameObject* o = object.Get()) o->SetActive(active);
-}
-
 }  // namespace
 
 LevelDataScript* IngameManagerracing::ActiveRecord() const {

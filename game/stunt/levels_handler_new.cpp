@@ -5,11 +5,10 @@
 #include "engine/core/world.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
-#include "game/stunt/ingame_manager.h"
 #include "game/progress/world_services.h"
+#include "game/stunt/ingame_manager.h"
 
 namespace airtime {
-
 
 bool LevelsHandlerNew::showOldBike = false;
 
@@ -34,10 +33,6 @@ constexpr float kStartTimerDelay = 4;
 void SetAll(const std::vector<engine::Handle<engine::GameObject>>& objects, bool active) {
   for (auto& o : objects)
     if (o) o->SetActive(active);
-}
-
-void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
-  if (engine::GameObject* o = object.Get()) o->SetActive(active);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 namespace airtime {
 
-
 RespawnEvent OldBikeHandler::respawnEvent;
 
 namespace {

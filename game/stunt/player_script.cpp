@@ -11,6 +11,7 @@
 #include "engine/vehicles/bike_autopilot.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
+#include "game/progress/world_services.h"
 #include "game/stunt/add_force.h"
 #include "game/stunt/animation_handler.h"
 #include "game/stunt/ingame_manager.h"
@@ -18,10 +19,8 @@
 #include "game/stunt/levels_handler_new.h"
 #include "game/stunt/look_at_target.h"
 #include "game/stunt/old_bike_handler.h"
-#include "game/progress/world_services.h"
 
 namespace airtime {
-
 
 engine::Handle<PlayerScript> PlayerScript::Instance;
 
@@ -36,10 +35,6 @@ void CollectActive(const engine::GameObject& parent, std::vector<engine::Handle<
     out.emplace_back(child);
     CollectActive(*child, out);
   }
-}
-
-void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
-  if (engine::GameObject* o = object.Get()) o->SetActive(active);
 }
 
 }  // namespace

@@ -45,14 +45,6 @@ int32_t CompletionBonus(int level) {
 
 std::string FormatCountdown(int minutes, int seconds) { return fmt::format("{:02}:{:02}", minutes, seconds); }
 
-namespace {
-
-void SetActive(const engine::Handle<engine::GameObject>& object, bool active) {
-  if (engine::GameObject* o = object.Get()) o->SetActive(active);
-}
-
-}  // namespace
-
 // --- shared operations ---------------------------------------------------------
 
 void StuntManagerBase::HideObjects() {
