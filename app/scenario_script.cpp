@@ -1,12 +1,10 @@
 #include "app/scenario_script.h"
 
 #include <array>
-#include <cerrno>
-#include <fstream>
 #include <optional>
-#include <sstream>
-#include <system_error>
 #include <utility>
+
+#include "engine/core/text_file.h"
 
 namespace airtime {
 namespace {
@@ -297,21 +295,14 @@ ScenarioParseResult ParseScenario(std::string_view text, std::string_view fileNa
 }
 
 ScenarioParseResult LoadScenarioFile(const std::filesystem::path& path) {
-  auto fail = [&](const std::string& reason) {
+  engine::TextFileRead read = engine::ReadTextFile(path, kMaxScenarioFileBytes);
+  if (!read.text) {
     ScenarioParseResult result;
     result.fileName = path.string();
-    result.errors.push_back(result.fileName + ": cannot read the scenario script: " + reason);
+    result.errors.push_back(result.fileName + ": cannot read the scenario script: " + read.error);
     return result;
-  };
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return fail("it is a folder");
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(errno != 0 ? std::generic_category().message(errno) : "cannot open the file");
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return fail("read error");
-  return ParseScenario(content.str(), path.string());
+  }
+  return ParseScenario(*read.text, path.string());
 }
 
 std::string_view ScenarioCommandName(ScenarioCommandKind kind) {

@@ -62,6 +62,9 @@ struct ScenarioParseResult {
   bool Ok() const { return errors.empty(); }
 };
 
+// A script beyond this size is refused unread.
+inline constexpr size_t kMaxScenarioFileBytes = 4 << 20;
+
 // Parses and validates a whole script, reporting every bad line.
 ScenarioParseResult ParseScenario(std::string_view text, std::string_view fileName);
 // Reads and parses a script file; an unreadable file is one error naming it.

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "game/course/course_parser.h"
 
 namespace airtime {
@@ -75,25 +74,13 @@ fs::path CourseFile(CourseMode mode, int level, const fs::path& contentDir) {
 }
 
 CourseLoadResult LoadCourseFile(const fs::path& path) {
-  CourseLoadResult result;
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) {
-    result.errors.push_back(FileError(path, fmt::format("cannot be read: {}", ec.message())));
+  engine::TextFileRead read = engine::ReadTextFile(path, kMaxCourseFileBytes);
+  if (!read.text) {
+    CourseLoadResult result;
+    result.errors.push_back(FileError(path, fmt::format("cannot be read: {}", read.error)));
     return result;
   }
-  if (size > kMaxCourseFileBytes) {
-    result.errors.push_back(FileError(path, fmt::format("{} bytes, at most {}", size, kMaxCourseFileBytes)));
-    return result;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    result.errors.push_back(FileError(path, "cannot be read"));
-    return result;
-  }
-  return ParseCourse(text.str(), path.string());
+  return ParseCourse(*read.text, path.string());
 }
 
 const CourseData* CourseSetLoad::Level(int number) const {

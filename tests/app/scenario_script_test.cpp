@@ -249,7 +249,8 @@ TEST_F(ScenarioFileTest, UnreadableFileIsOneClearError) {
   ScenarioParseResult result = LoadScenarioFile(missing);
   EXPECT_THAT(result.errors,
               ElementsAre(missing.string() + ": cannot read the scenario script: No such file or directory"));
-  EXPECT_THAT(LoadScenarioFile(dir_).errors, ElementsAre(dir_.string() + ": cannot read the scenario script: it is a folder"));
+  EXPECT_THAT(LoadScenarioFile(dir_).errors,
+              ElementsAre(dir_.string() + ": cannot read the scenario script: it is a folder, not a regular file"));
 }
 
 }  // namespace

@@ -9,11 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -44,15 +43,21 @@ std::filesystem::path GamesService::RecordFile() const {
 void GamesService::LoadRecord() {
   const std::filesystem::path file = RecordFile();
   std::error_code ec;
-  if (file.empty() || !std::filesystem::exists(file, ec)) return;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  if (file.empty()) return;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return;
+  if (status.type() != std::filesystem::file_type::regular && !ec) {
+    // Not a file we wrote: someone else's folder or pipe is left alone, and the record stays in memory.
+    loadError_ = fmt::format("{}: it is {}, not a record file", file.string(), DescribeFileType(status.type()));
+    LogError("Games service: {}; keeping the record in memory only (it is left untouched)", loadError_);
+    return;
+  }
+  TextFileRead read = ReadTextFile(file, kMaxRecordBytes);
   GamesRecordParse parsed;
-  if (!in) {
-    parsed.error = fmt::format("{}: cannot be read: {}", file.string(), std::strerror(errno));
+  if (!read.text) {
+    parsed.error = fmt::format("{}: cannot be read: {}", file.string(), read.error);
   } else {
-    parsed = ParseGamesRecord(text.str(), file.string());
+    parsed = ParseGamesRecord(*read.text, file.string());
   }
   if (parsed.record) {
     record_ = std::move(*parsed.record);

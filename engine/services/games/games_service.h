@@ -45,6 +45,8 @@ class GamesService {
   enum class Screen { kNone, kLeaderboard, kAchievements };
 
   static constexpr std::string_view kFileName = "games_service.txt";
+  // A record is a few lines per leaderboard and achievement; anything far larger is not one.
+  static constexpr size_t kMaxRecordBytes = 1 << 20;
 
   // Loads the record (main thread); a bad or unreadable file is logged and a fresh record starts.
   GamesService(World& world, GamesServiceConfig config);

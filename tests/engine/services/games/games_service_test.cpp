@@ -127,6 +127,39 @@ TEST(GamesService, ASecondBadFileDoesNotReplaceTheFirst) {
   EXPECT_EQ(ReadFile(dir.path() / "games_service.txt.bad2"), "second bad\n");
 }
 
+// What is not a record file is named for what it is and left alone; an oversized file is set aside.
+TEST(GamesService, ARecordThatIsNotAFileIsNamedAndLeftAlone) {
+  const struct {
+    const char* name;
+    void (*make)(const std::filesystem::path& file);
+    const char* said;
+  } cases[] = {
+      {"folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }, "it is a folder"},
+      {"link to /dev/zero", [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); },
+       "it is a character device"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "games_service.txt";
+    c.make(file);
+    LogCapture log;
+    World world;
+    GamesService games(world, {true, dir.path()});
+    EXPECT_NE(games.loadError().find(c.said), std::string::npos) << c.name << ": " << games.loadError();
+    EXPECT_FALSE(log.Contains("empty")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "games_service.txt.bad")) << c.name;
+    games.ReportScore("high", 7);
+    EXPECT_EQ(games.record().bestScores.at("high"), 7) << c.name << ": kept in memory";
+  }
+
+  TempDir dir;
+  WriteFile(dir.path() / "games_service.txt", std::string(GamesService::kMaxRecordBytes + 1, '#'));
+  World world;
+  GamesService games(world, {true, dir.path()});
+  EXPECT_NE(games.loadError().find("more than the"), std::string::npos) << games.loadError();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "games_service.txt.bad"));
+}
+
 TEST(GamesService, ScreensArePanelsInTheActiveSceneWithAClose) {
   World world;
   GamesService games(world, {true, {}});
