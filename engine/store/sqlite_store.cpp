@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -168,25 +169,61 @@ std::string CreateStoreFile(const fs::path& file) {
   return {};
 }
 
-// Why the file cannot be an SQLite database, judged from its first bytes before SQLite touches it
-// (SQLite would take an empty file for an empty database and reset a stale -shm beside a foreign one).
+uint32_t BigEndian(const unsigned char* bytes, int count) {
+  uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+bool HasContent(const fs::path& file) {
+  std::error_code ec;
+  auto size = fs::file_size(file, ec);
+  return !ec && size > 0;
+}
+
+// Why the file cannot be a whole SQLite database, judged from its header and size before SQLite
+// touches it (SQLite would take an empty file for an empty database, reset a stale -shm beside a
+// foreign one, and read a page cut short as if its missing tail were zeros).
 std::string HeaderProblem(const fs::path& file) {
   constexpr std::string_view kMagic("SQLite format 3\0", 16);
-  std::array<char, 16> head{};
+  constexpr size_t kHeaderSize = 100;
+  std::array<unsigned char, kHeaderSize> head{};
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return {};  // unreadable: SQLite's open reports why
   }
   ssize_t got = ::read(fd, head.data(), head.size());
+  struct stat info {};
+  bool haveSize = ::fstat(fd, &info) == 0;
   ::close(fd);
-  if (got < 0) {
+  if (got < 0 || !haveSize) {
     return {};
   }
   if (got == 0) {
     return "the file is empty (0 bytes), not an SQLite database";
   }
-  if (got != static_cast<ssize_t>(head.size()) || std::string_view(head.data(), head.size()) != kMagic) {
+  if (got < static_cast<ssize_t>(kMagic.size()) ||
+      std::string_view(reinterpret_cast<const char*>(head.data()), kMagic.size()) != kMagic) {
     return "it is not an SQLite database (it does not start with the SQLite header)";
+  }
+  const auto size = static_cast<uint64_t>(info.st_size);
+  uint32_t pageSize = BigEndian(&head[16], 2);
+  if (pageSize == 1) pageSize = 65536;
+  if (got < static_cast<ssize_t>(kHeaderSize) || pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+    return "it is cut short or damaged inside its header (" + std::to_string(size) + " bytes)";
+  }
+  if (size % pageSize != 0) {
+    return "it is cut short: " + std::to_string(size) + " bytes is not a whole number of " +
+           std::to_string(pageSize) + "-byte pages";
+  }
+  // The header's page count is current when its two change counters agree; journals may legitimately
+  // hold pages the main file does not have yet, so it only binds when there are none.
+  const uint32_t pageCount = BigEndian(&head[28], 4);
+  const bool countValid = pageCount != 0 && BigEndian(&head[24], 4) == BigEndian(&head[92], 4);
+  if (countValid && !HasContent(WithSuffix(file, "-wal")) && !HasContent(WithSuffix(file, "-journal")) &&
+      size != static_cast<uint64_t>(pageCount) * pageSize) {
+    return "it is cut short or padded: " + std::to_string(size) + " bytes, but its header says " +
+           std::to_string(pageCount) + " pages of " + std::to_string(pageSize) + " bytes";
   }
   return {};
 }

@@ -149,7 +149,7 @@ TEST_P(BadStoreFile, IsMovedAsideIntactAndAFreshStoreStarts) {
 }
 
 const char* const kNotSqlite = "does not start with the SQLite header";
-const char* const kUnreadable = "SQLite cannot read it (database disk image is malformed)";
+const char* const kCutShort = "cut short";
 const char* const kNoTable = "without a \"progress\" table";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,19 +164,38 @@ INSTANTIATE_TEST_SUITE_P(
                   MakeStore(f, 300);
                   fs::resize_file(f, 60);
                 },
-                kUnreadable},
+                kCutShort},
         BadFile{"TruncatedToHalf",
                 [](const fs::path& f) {
                   MakeStore(f, 300);
                   Truncate(f, 0.5, 0);
                 },
-                kUnreadable},
+                kCutShort},
         BadFile{"TruncatedMidPage",
                 [](const fs::path& f) {
                   MakeStore(f, 300);
                   Truncate(f, 0.7, 1000);
                 },
-                kUnreadable},
+                kCutShort},
+        // SQLite reads a last page missing its tail as zeros and passes its own checks.
+        BadFile{"CutShortByOneByte",
+                [](const fs::path& f) {
+                  MakeStore(f, 300);
+                  fs::resize_file(f, fs::file_size(f) - 1);
+                },
+                "is not a whole number of 4096-byte pages"},
+        BadFile{"CutShortByThirtyFiveBytes",
+                [](const fs::path& f) {
+                  MakeStore(f, 300);
+                  fs::resize_file(f, fs::file_size(f) - 35);
+                },
+                kCutShort},
+        BadFile{"CutShortByAWholePage",
+                [](const fs::path& f) {
+                  MakeStore(f, 300);
+                  fs::resize_file(f, fs::file_size(f) - 4096);
+                },
+                "but its header says"},
         BadFile{"DamagedPage",
                 [](const fs::path& f) {
                   MakeStore(f, 300);
