@@ -1,5 +1,10 @@
 #include "engine/store/open_progress_store.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -16,11 +21,50 @@ std::unique_ptr<ProgressStore> InMemory(const std::filesystem::path& file, const
   return std::make_unique<MemoryStore>();
 }
 
+// Empty when the process may create files in `dir`, else why not.
+std::string FolderNotWritable(const std::filesystem::path& dir) {
+  if (::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0) return {};
+  return std::strerror(errno);
+}
+
+// SQLite needs to create the WAL's shared-memory file beside a store before it can read it, so a
+// store in a folder we cannot write is read from a private copy (with its -wal, whose commits count).
+std::unique_ptr<ProgressStore> ReadFromCopy(const std::filesystem::path& file, const std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string pattern = (fs::temp_directory_path(ec) / "airtime-progress-XXXXXX").string();
+  if (ec || ::mkdtemp(pattern.data()) == nullptr) {
+    return InMemory(file, "its folder is read-only (" + why + ") and no private copy can be made to read it");
+  }
+  const fs::path copyDir = pattern;
+  const fs::path copy = copyDir / file.filename();
+  fs::copy_file(file, copy, ec);
+  std::string wal = file.string() + "-wal";
+  if (!ec && fs::exists(wal)) fs::copy_file(wal, copy.string() + "-wal", ec);
+  std::unique_ptr<ProgressStore> result;
+  if (ec) {
+    result = InMemory(file, "its folder is read-only (" + why + ") and it cannot be copied to be read (" +
+                                ec.message() + ")");
+  } else if (SqliteStore::OpenResult opened = SqliteStore::Open(copy); opened.store) {
+    auto values = opened.store->All();
+    opened.store.reset();
+    LogError("Progress store {}: its folder is read-only ({}); its progress is loaded ({} key(s)), but nothing "
+             "will be saved this session",
+             file.string(), why, values.size());
+    result = std::make_unique<MemoryStore>(values);
+  } else {
+    result = InMemory(file, "its folder is read-only (" + why + ") and it cannot be read: " + opened.reason);
+  }
+  fs::remove_all(copyDir, ec);
+  return result;
+}
+
 }  // namespace
 
 std::unique_ptr<ProgressStore> OpenProgressStore(const std::filesystem::path& file) {
   try {
     std::string dirError;
+    std::error_code ignored;
     if (std::filesystem::path dir = file.parent_path(); !dir.empty()) {
       std::error_code ec;
       std::filesystem::create_directories(dir, ec);
@@ -40,6 +84,11 @@ std::unique_ptr<ProgressStore> OpenProgressStore(const std::filesystem::path& fi
       LogError("Progress store {} is not usable: {}. Moved it to {} and started a fresh store", file.string(),
                opened.reason, moved.string());
       opened = SqliteStore::Open(file);
+    }
+
+    if (opened.status == SqliteStore::OpenStatus::Unavailable &&
+        std::filesystem::is_regular_file(file, ignored)) {
+      if (std::string why = FolderNotWritable(file.parent_path()); !why.empty()) return ReadFromCopy(file, why);
     }
 
     switch (opened.status) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -368,6 +369,87 @@ TEST(SqliteStoreFiles, ReadOnlyFileKeepsItsProgressInMemory) {
   EXPECT_EQ(store->GetInt("UnlockedLevels"), 7);
   EXPECT_TRUE(SomeLineHasAll(log, {file.string(), "read-only"})) << Dump(log);
 }
+
+// Runs `check` in a child process that cannot write where root could (root ignores permissions);
+// returns what the child reported, "" when it passed.
+std::string RunUnprivileged(const std::function<std::string()>& check) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string result = "cannot drop privileges";
+    if (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0)) result = check();
+    if (write(fds[1], result.data(), result.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (the child did not finish cleanly)";
+  return report;
+}
+
+struct ReadOnlyFolder {
+  const char* name;
+  fs::perms filePerms;
+  bool lastWriteInWal;  // the last commit still sits in the -wal, not yet in the main file
+};
+
+void PrintTo(const ReadOnlyFolder& c, std::ostream* out) { *out << c.name; }
+
+class ReadOnlyFolderStore : public testing::TestWithParam<ReadOnlyFolder> {};
+
+TEST_P(ReadOnlyFolderStore, LoadsTheProgressAndSaysNothingWillBeSaved) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  MakeStore(file, 0);
+  OpenProgressStore(file)->SetInt("UnlockedLevels", 7);
+  if (GetParam().lastWriteInWal) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO progress VALUES ('TotalPoints', 2692460)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+    fs::remove(file.string() + "-shm");
+  }
+  fs::permissions(file, GetParam().filePerms);
+  fs::permissions(dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  if (GetParam().lastWriteInWal) fs::permissions(file.string() + "-wal", fs::perms::all);
+
+  std::string report = RunUnprivileged([&]() -> std::string {
+    LogCapture log;
+    auto store = OpenProgressStore(file);
+    if (store->GetInt("UnlockedLevels") != 7) return "UnlockedLevels was not loaded:\n" + Dump(log);
+    if (GetParam().lastWriteInWal && store->GetInt("TotalPoints") != 2692460) {
+      return "the commit in the -wal was not loaded:\n" + Dump(log);
+    }
+    if (!SomeLineHasAll(log, {file.string(), "read-only", "progress is loaded", "nothing will be saved"})) {
+      return "no line says the progress is loaded and nothing will be saved:\n" + Dump(log);
+    }
+    store->SetInt("UnlockedLevels", 8);
+    if (store->GetInt("UnlockedLevels") != 8) return "a write is not kept for the session";
+    return {};
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_TRUE(MovedAside(dir.Path()).empty());
+  EXPECT_FALSE(fs::exists(file.string() + "-shm")) << "the folder was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ReadOnlyFolderStore,
+    testing::Values(ReadOnlyFolder{"ReadOnlyFile",
+                                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+                    ReadOnlyFolder{"WritableFile", fs::perms::all, false},
+                    ReadOnlyFolder{"LastWriteInTheWal", fs::perms::all, true}),
+    [](const testing::TestParamInfo<ReadOnlyFolder>& param) { return std::string(param.param.name); });
 
 TEST(SqliteStoreWrites, FailedWriteIsLoggedKeptAndRetried) {
   test::ScratchDir dir;
