@@ -99,12 +99,19 @@ std::optional<std::string> Fill(ScenarioCommand& command, Arg arg, const std::st
     case Arg::kSeconds: {
       auto seconds = ParseSeconds(token);
       if (!seconds) return Quoted(token) + " is not a number of seconds, 0 or more";
+      if (*seconds > kMaxWaitSeconds) {
+        return Quoted(token) + " is more than " + std::to_string(static_cast<int>(kMaxWaitSeconds)) +
+               " seconds (one day), the longest wait a script may ask for";
+      }
       command.seconds = *seconds;
       return std::nullopt;
     }
     case Arg::kCount: {
-      auto count = ParseWholeNumber(token, 0, INT32_MAX);
-      if (!count) return Quoted(token) + " is not a whole number between 0 and " + std::to_string(INT32_MAX);
+      auto count = ParseWholeNumber(token, 0, kMaxFrames);
+      if (!count) {
+        return Quoted(token) + " is not a whole number between 0 and " + std::to_string(kMaxFrames) +
+               " (one day of frames at 60 Hz)";
+      }
       command.frames = *count;
       return std::nullopt;
     }

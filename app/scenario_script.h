@@ -62,6 +62,9 @@ struct ScenarioParseResult {
   bool Ok() const { return errors.empty(); }
 };
 
+// The longest `wait` and `frames` a script may ask for: one day (of frames at the default 60 Hz).
+inline constexpr double kMaxWaitSeconds = 86400;
+inline constexpr int64_t kMaxFrames = 86400 * 60;
 // A script beyond this size is refused unread.
 inline constexpr size_t kMaxScenarioFileBytes = 4 << 20;
 
