@@ -22,9 +22,14 @@
 
 namespace {
 
-std::atomic<bool> gStop{false};
+// The signal that asked the game to stop, 0 while none has.
+std::atomic<int> gStop{0};
 
-void OnSignal(int) { gStop = true; }
+// A second Ctrl-C ends the process at once, should the first not be heard.
+void OnSignal(int signal) {
+  gStop = signal;
+  std::signal(signal, SIG_DFL);
+}
 
 int Fail(const std::string& message) {
   std::cerr << "airtime: " << message << "\n";
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
       loop.screenshots = *shots;
       loop.profileSeconds = options.profileSeconds;
       loop.maxSeconds = options.maxSeconds;
-      loop.stopRequested = [] { return gStop.load(); };
+      loop.stopRequested = [] { return gStop.load() != 0; };
       engine::WindowLoopResult result = engine::RunWindowLoop(world, *frontEnd, loop);
       if (result.profile) {
         std::cout << engine::FormatProfile(*result.profile) << "\n";
@@ -130,17 +135,19 @@ int main(int argc, char** argv) {
   if (script) {
     airtime::ScenarioRunner runner(world, std::cout, *capture);
     runner.SetFrontEnd(frontEnd.get());
+    runner.SetStopRequested([] { return gStop.load() != 0; });
     airtime::ScenarioOutcome outcome = runner.Run(*script);
     if (!outcome.ok) {
       std::cerr << outcome.error << "\n";
-      return 1;
+      // A stopped run exits as the shell reports a process its signal ended: 128 + the signal.
+      return outcome.stopped ? 128 + gStop.load() : 1;
     }
     return 0;
   }
 
   // Headless: the fixed step as fast as the machine allows, no sleeping.
   const double limit = options.maxSeconds.value_or(-1);
-  while (!gStop && !world.quitRequested() && (limit < 0 || world.time().unscaledTime < limit)) world.Step();
+  while (gStop == 0 && !world.quitRequested() && (limit < 0 || world.time().unscaledTime < limit)) world.Step();
   engine::LogInfo("Airtime stopped after {:.1f} s of game time", world.time().unscaledTime);
   return 0;
 }

@@ -37,14 +37,18 @@ std::string DescribeScene(const engine::ActiveScene& s) { return fmt::format("{}
 ScenarioOutcome ScenarioRunner::Run(const ScenarioParseResult& script) {
   for (const ScenarioCommand& c : script.commands) {
     std::string error = Execute(c);
-    if (!error.empty()) return {false, fmt::format("{}:{}: {}: {}", script.fileName, c.line, c.source, error)};
+    if (StopRequested()) {
+      return {false, true, fmt::format("{}:{}: {}: stopped by a signal before the script's end", script.fileName,
+                                       c.line, c.source)};
+    }
+    if (!error.empty()) return {false, false, fmt::format("{}:{}: {}: {}", script.fileName, c.line, c.source, error)};
     if (world_.quitRequested()) break;
   }
   return {};
 }
 
 void ScenarioRunner::RunFrames(int64_t frames) {
-  for (int64_t i = 0; i < frames && !world_.quitRequested(); ++i) {
+  for (int64_t i = 0; i < frames && !world_.quitRequested() && !StopRequested(); ++i) {
     world_.Step();
     if (!frontEnd_) continue;
     if (!frontEnd_->PollEvents(world_)) world_.RequestQuit();
@@ -88,10 +92,11 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
     case ScenarioCommandKind::kSet:
       store.SetInt(c.key, c.value);
       return {};
+    // Print lines are flushed one by one: a tool reading the pipe sees each as it happens.
     case ScenarioCommandKind::kPrintKeys: {
       JsonLine keys;
       for (auto& [k, v] : store.All()) keys.Field(k, static_cast<long long>(v));
-      out_ << JsonLine().Raw("keys", keys.Str()).Str() << "\n";
+      out_ << JsonLine().Raw("keys", keys.Str()).Str() << std::endl;
       return {};
     }
     case ScenarioCommandKind::kPrintKey: {
@@ -99,7 +104,7 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
       line.Field("key", c.key);
       if (store.HasKey(c.key)) line.Field("value", static_cast<long long>(store.GetInt(c.key)));
       else line.Null("value");
-      out_ << line.Str() << "\n";
+      out_ << line.Str() << std::endl;
       return {};
     }
     case ScenarioCommandKind::kPrintObject: {
@@ -113,7 +118,7 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
         if (auto* t = o->GetComponent<engine::Text>()) line.Field("text", t->text).Field("color", t->color);
         if (auto* img = o->GetComponent<engine::Image>()) line.Field("fill", static_cast<double>(img->fillAmount()));
       }
-      out_ << line.Str() << "\n";
+      out_ << line.Str() << std::endl;
       return {};
     }
     case ScenarioCommandKind::kPrintScene: {
@@ -136,7 +141,7 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
                   .Field("buildIndex", world_.activeScene().buildIndex)
                   .Raw("objects", names)
                   .Str()
-           << "\n";
+           << std::endl;
       return {};
     }
     case ScenarioCommandKind::kExpectKey: {

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a validated scenario script against a running game, headless.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -13,7 +14,8 @@ namespace airtime {
 
 struct ScenarioOutcome {
   bool ok = true;
-  std::string error;  // "FILE:LINE: what was expected, what was found"
+  bool stopped = false;  // a stop was requested (a signal) before the script's end
+  std::string error;     // "FILE:LINE: what was expected, what was found", or where it stopped
 };
 
 class ScenarioRunner {
@@ -24,6 +26,8 @@ class ScenarioRunner {
       : world_(world), out_(out), log_(log) {}
   // Windowed runs: every frame is drawn and `screenshot` saves a picture. Null: headless.
   void SetFrontEnd(engine::FrontEnd* frontEnd) { frontEnd_ = frontEnd; }
+  // Asked between frames and commands; true ends the run where it is (Ctrl-C, SIGTERM).
+  void SetStopRequested(std::function<bool()> stopRequested) { stopRequested_ = std::move(stopRequested); }
   // Runs every command in order; stops at the first failure.
   ScenarioOutcome Run(const ScenarioParseResult& script);
 
@@ -31,11 +35,13 @@ class ScenarioRunner {
   // Empty when the command succeeded, else what went wrong.
   std::string Execute(const ScenarioCommand& c);
   void RunFrames(int64_t frames);
+  bool StopRequested() const { return stopRequested_ && stopRequested_(); }
 
   engine::World& world_;
   std::ostream& out_;
   const engine::LogCapture& log_;
   engine::FrontEnd* frontEnd_ = nullptr;
+  std::function<bool()> stopRequested_;
 };
 
 }  // namespace airtime
