@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path dataDir = options.dataDir ? *options.dataDir : engine::DefaultDataDir();
   engine::InitLogging({dataDir / "airtime.log", true});
   // Attached before the game starts so `expect log` sees start-up lines too.
-  std::unique_ptr<engine::LogCapture> capture;
-  if (script) capture = std::make_unique<engine::LogCapture>();
+  std::unique_ptr<engine::LogWatch> logWatch;
+  if (script) logWatch = std::make_unique<engine::LogWatch>(airtime::ScenarioLogTexts(*script));
 
   const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   engine::LogInfo("Airtime starting: data in {}, seed {}", dataDir.string(), seed);
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   }
 
   if (script) {
-    airtime::ScenarioRunner runner(world, std::cout, *capture);
+    airtime::ScenarioRunner runner(world, std::cout, *logWatch);
     runner.SetFrontEnd(frontEnd.get());
     runner.SetStopRequested([] { return gStop.load() != 0; });
     airtime::ScenarioOutcome outcome = runner.Run(*script);

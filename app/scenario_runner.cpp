@@ -34,6 +34,14 @@ std::string DescribeScene(const engine::ActiveScene& s) { return fmt::format("{}
 
 }  // namespace
 
+std::vector<std::string> ScenarioLogTexts(const ScenarioParseResult& script) {
+  std::vector<std::string> texts;
+  for (const ScenarioCommand& c : script.commands) {
+    if (c.kind == ScenarioCommandKind::kExpectLog) texts.push_back(c.text);
+  }
+  return texts;
+}
+
 ScenarioOutcome ScenarioRunner::Run(const ScenarioParseResult& script) {
   for (const ScenarioCommand& c : script.commands) {
     std::string error = Execute(c);
@@ -170,7 +178,7 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
       if (SceneMatches(world_.activeScene(), c.scene)) return {};
       return fmt::format("expected scene {}, found {}", c.scene.ToString(), DescribeScene(world_.activeScene()));
     case ScenarioCommandKind::kExpectLog:
-      if (log_.Contains(c.text)) return {};
+      if (log_.Seen(c.text)) return {};
       return fmt::format("expected a log line containing \"{}\", found none", c.text);
     case ScenarioCommandKind::kScreenshot:
       if (!frontEnd_) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "app/scenario_script.h"
 #include "engine/core/log.h"
@@ -18,11 +19,14 @@ struct ScenarioOutcome {
   std::string error;     // "FILE:LINE: what was expected, what was found", or where it stopped
 };
 
+// The texts a script's `expect log` commands look for.
+std::vector<std::string> ScenarioLogTexts(const ScenarioParseResult& script);
+
 class ScenarioRunner {
  public:
-  // `out` receives the JSON lines of the print commands; `log` holds every line logged
-  // since start-up, for `expect log`.
-  ScenarioRunner(engine::World& world, std::ostream& out, const engine::LogCapture& log)
+  // `out` receives the JSON lines of the print commands; `log` watches, since start-up, for the
+  // texts of the script's `expect log` commands (ScenarioLogTexts).
+  ScenarioRunner(engine::World& world, std::ostream& out, const engine::LogWatch& log)
       : world_(world), out_(out), log_(log) {}
   // Windowed runs: every frame is drawn and `screenshot` saves a picture. Null: headless.
   void SetFrontEnd(engine::FrontEnd* frontEnd) { frontEnd_ = frontEnd; }
@@ -39,7 +43,7 @@ class ScenarioRunner {
 
   engine::World& world_;
   std::ostream& out_;
-  const engine::LogCapture& log_;
+  const engine::LogWatch& log_;
   engine::FrontEnd* frontEnd_ = nullptr;
   std::function<bool()> stopRequested_;
 };

@@ -66,4 +66,38 @@ void LogCapture::Clear() {
   sink_->lines.clear();
 }
 
+struct LogWatch::Sink : spdlog::sinks::base_sink<std::mutex> {
+  std::vector<std::string> texts;
+  std::vector<bool> seen;
+  std::mutex& Mutex() { return mutex_; }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    std::string_view line(msg.payload.data(), msg.payload.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (!seen[i] && line.find(texts[i]) != std::string_view::npos) seen[i] = true;
+    }
+  }
+  void flush_() override {}
+};
+
+LogWatch::LogWatch(std::vector<std::string> texts) : sink_(std::make_shared<Sink>()) {
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  sink_->seen.assign(texts.size(), false);
+  sink_->texts = std::move(texts);
+  spdlog::default_logger()->sinks().push_back(sink_);
+}
+
+LogWatch::~LogWatch() {
+  auto& sinks = spdlog::default_logger()->sinks();
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+}
+
+bool LogWatch::Seen(std::string_view text) const {
+  std::lock_guard lock(sink_->Mutex());
+  auto it = std::lower_bound(sink_->texts.begin(), sink_->texts.end(), text);
+  return it != sink_->texts.end() && *it == text && sink_->seen[static_cast<size_t>(it - sink_->texts.begin())];
+}
+
 }  // namespace engine

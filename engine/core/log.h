@@ -49,4 +49,21 @@ class LogCapture {
   std::shared_ptr<Sink> sink_;
 };
 
+// Watches the log for a fixed set of texts, remembering only which of them some line has held
+// since it was made: memory stays bounded however long the run (for a script's `expect log`).
+class LogWatch {
+ public:
+  explicit LogWatch(std::vector<std::string> texts);
+  ~LogWatch();
+  LogWatch(const LogWatch&) = delete;
+  LogWatch& operator=(const LogWatch&) = delete;
+
+  // Whether a line holding `text` has been logged; false for a text it was not told to watch.
+  bool Seen(std::string_view text) const;
+
+ private:
+  struct Sink;
+  std::shared_ptr<Sink> sink_;
+};
+
 }  // namespace engine
