@@ -106,6 +106,14 @@ int main(int argc, char** argv) {
     std::string planError;
     auto shots = engine::PlanScreenshots(options.screenshots, options.screenshotAt, &planError);
     if (!shots) return Fail(planError);
+    if (script) {
+      for (const airtime::ScenarioCommand& c : script->commands) {
+        if (c.kind != airtime::ScenarioCommandKind::kScreenshot) continue;
+        if (std::string problem = engine::ScreenshotPathProblem(c.file); !problem.empty())
+          return Fail(script->fileName + ":" + std::to_string(c.line) + ": screenshot: cannot write " + c.file + ": " +
+                      problem);
+      }
+    }
     engine::WindowSettings window;
     if (options.window) {
       window.width = options.window->width;

@@ -225,6 +225,9 @@ OptionsResult Parse(std::span<const std::string_view> args) {
     }
     if (auto error = entry->handler(options, name, value)) return Fail(std::string(name) + ": " + *error);
   }
+  if (options.headless && !options.screenshots.empty()) {
+    return Fail("--screenshot: a headless run draws nothing to save; drop --headless to take pictures");
+  }
   OptionsResult result;
   result.options = std::move(options);
   return result;

@@ -1,15 +1,34 @@
 #include "engine/render/window_loop.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/front_end.h"
 
 namespace engine {
+
+std::string ScreenshotPathProblem(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  std::error_code ec;
+  const fs::file_status dirStatus = fs::status(dir, ec);
+  if (dirStatus.type() == fs::file_type::not_found) return fmt::format("the folder {} does not exist", dir.string());
+  if (!fs::is_directory(dirStatus)) return fmt::format("{} is not a folder", dir.string());
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    return fmt::format("the folder {} cannot be written ({})", dir.string(), std::strerror(errno));
+  const fs::file_status fileStatus = fs::status(file, ec);
+  if (fileStatus.type() == fs::file_type::not_found) return {};
+  if (!fs::is_regular_file(fileStatus)) return "something other than a file is in the way";
+  if (::access(file.c_str(), W_OK) != 0) return fmt::format("the file cannot be replaced ({})", std::strerror(errno));
+  return {};
+}
 
 std::optional<std::vector<ScheduledScreenshot>> PlanScreenshots(const std::vector<std::filesystem::path>& files,
                                                                 const std::vector<double>& times, std::string* error) {
@@ -20,7 +39,13 @@ std::optional<std::vector<ScheduledScreenshot>> PlanScreenshots(const std::vecto
     return std::nullopt;
   }
   std::vector<ScheduledScreenshot> plan;
-  for (size_t i = 0; i < files.size(); ++i) plan.push_back({files[i], i < times.size() ? times[i] : 0.0});
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (std::string problem = ScreenshotPathProblem(files[i]); !problem.empty()) {
+      if (error) *error = fmt::format("--screenshot: cannot write {}: {}", files[i].string(), problem);
+      return std::nullopt;
+    }
+    plan.push_back({files[i], i < times.size() ? times[i] : 0.0});
+  }
   std::stable_sort(plan.begin(), plan.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
   return plan;
 }

@@ -21,8 +21,12 @@ struct ScheduledScreenshot {
   bool operator==(const ScheduledScreenshot&) const = default;
 };
 
+// Why a screenshot could not be written to `file` (its folder missing or not writable, something
+// that is not a file in its place); empty when it can.
+std::string ScreenshotPathProblem(const std::filesystem::path& file);
+
 // Pairs the n-th file with the n-th time (0 for files without one), in time order.
-// More times than files is an error, described in `error`.
+// More times than files, or a file that cannot be written, is an error described in `error`.
 std::optional<std::vector<ScheduledScreenshot>> PlanScreenshots(const std::vector<std::filesystem::path>& files,
                                                                 const std::vector<double>& times, std::string* error);
 

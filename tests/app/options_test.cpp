@@ -117,6 +117,8 @@ TEST(ParseOptionsTest, BadCommandLinesNameOptionAndValue) {
       {{"--ad-seconds=0.0"}, "--ad-seconds: '0.0' is not a number of seconds greater than 0"},
       {{"--profile", "0"}, "--profile: '0' is not"},
       {{"--screenshot-at", "-1"}, "--screenshot-at: '-1' is not a number of seconds, 0 or more"},
+      {{"--screenshot", "a.png", "--headless"}, "--screenshot: a headless run draws nothing to save"},
+      {{"--headless", "--screenshot=a.png", "--screenshot-at", "2"}, "--screenshot: a headless run"},
       {{"--ads", "maybe"}, "--ads: 'maybe' is not one of fill, nofill, error"},
       {{"--ads", "Fill"}, "--ads: 'Fill' is not one of"},
       {{"--signed-in", "true"}, "--signed-in: 'true' is not one of yes, no"},

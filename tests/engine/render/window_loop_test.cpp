@@ -92,7 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a.png"},
                  {1, 2},
                  {},
-                 "--screenshot-at: 2 times given for 1 --screenshot files; give one file per time"}),
+                 "--screenshot-at: 2 times given for 1 --screenshot files; give one file per time"},
+        PlanCase{"folder_missing",
+                 {"shots/a.png", "/nonexistent-airtime/b.png"},
+                 {},
+                 {},
+                 "--screenshot: cannot write shots/a.png: the folder shots does not exist"},
+        PlanCase{"folder_is_a_file",
+                 {"/dev/null/a.png"},
+                 {},
+                 {},
+                 "--screenshot: cannot write /dev/null/a.png: /dev/null is not a folder"},
+        PlanCase{"folder_in_the_way",
+                 {"/tmp"},
+                 {},
+                 {},
+                 "--screenshot: cannot write /tmp: something other than a file is in the way"}),
     [](const ::testing::TestParamInfo<PlanCase>& p) { return std::string(p.param.name); });
 
 TEST_F(WindowLoopTest, TakesEachScreenshotOnTheFirstFrameAtItsTimeThenStops) {
