@@ -22,6 +22,7 @@ code=$?
 if [[ $code -ne $expected ]]; then
   echo "exit code $code after SIG$signal, expected $expected; stderr:"; cat "$work/err"; exit 1
 fi
-if ! grep -q "long.scn:2: wait 86400: stopped by a signal" "$work/err"; then
+# The signal may land while the print line is still finishing: either line is where it stopped.
+if ! grep -Eq "long.scn:[12]: (print scene|wait 86400): stopped by a signal" "$work/err"; then
   echo "stderr does not say where the run stopped:"; cat "$work/err"; exit 1
 fi
