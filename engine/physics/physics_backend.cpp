@@ -1,5 +1,7 @@
 #include "engine/physics/physics_backend.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -813,6 +815,9 @@ std::optional<RaycastHit> Backend::Raycast(Vec3 origin, Vec3 direction, float ma
     const Filter& filter;
     int childIndex = -1;
   } cb(from, to, filter);
+  // Bullet's default ray against a convex shape is approximate: on a long road
+  // box its hits wander by centimetres, and wheel rays bounce a bike along it.
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   dynamics_.rayTest(from, to, cb);
   if (!cb.hasHit()) return std::nullopt;
   return MakeHit(cb.m_collisionObject, cb.childIndex, cb.m_hitPointWorld, cb.m_hitNormalWorld,

@@ -16,6 +16,11 @@ void BikeCameraRig::Set() {
   heading_ = HeadingOf(t->transform().rotation());
   placed_ = false;
   Place(0);
+  if (GameObject* cam = Camera(); cam && cam->parent() == &gameObject()) {
+    cam->transform().SetLocalPosition(homePosition_);
+    cam->transform().SetLocalRotation(homeRotation_);
+    cameraGliding_ = false;
+  }
 }
 
 void BikeCameraRig::BikeHandBrake(bool held) {
@@ -54,28 +59,43 @@ void BikeCameraRig::Place(float dt) {
   self.SetPositionAndRotation(pos, Quat::LookRotation(look - pos, Vec3::Up()));
   placed_ = true;
 
-  // A camera parked elsewhere and handed back in place glides home.
+  ReturnCamera(dt);
+}
+
+GameObject* BikeCameraRig::Camera() {
   if (!camera_) camera_ = cameraObject();  // remembered, so it is known while parked elsewhere
   GameObject* cam = camera_.Get();
-  if (!cam) return;
-  Transform& ct = cam->transform();
-  if (cam->parent() != &gameObject()) {
-    cameraAway_ = true;
+  if (cam && !homeKnown_ && cam->parent() == &gameObject()) {
+    homePosition_ = cam->transform().localPosition();
+    homeRotation_ = cam->transform().localRotation();
+    homeKnown_ = true;
+  }
+  return cam;
+}
+
+void BikeCameraRig::ReturnCamera(float dt) {
+  // Parked elsewhere, the camera is the scene's until it is handed back.
+  GameObject* cam = Camera();
+  if (!cam || cam->parent() != &gameObject()) {
+    cameraGliding_ = false;
     return;
   }
-  if (cameraAway_) {
-    cameraAway_ = false;
-    cameraGliding_ = true;
-  }
-  if (!cameraGliding_) return;
-  const float k = SmoothFactor(cameraReturnSharpness, dt);
-  ct.SetLocalPosition(Lerp(ct.localPosition(), Vec3::Zero(), k));
-  ct.SetLocalRotation(Slerp(ct.localRotation(), Quat::Identity(), k));
-  if (ct.localPosition().SqrLength() < 1e-6f && Angle(ct.localRotation(), Quat::Identity()) < 0.05f) {
-    ct.SetLocalPosition(Vec3::Zero());
-    ct.SetLocalRotation(Quat::Identity());
+  Transform& ct = cam->transform();
+  const bool home =
+      Distance(ct.localPosition(), homePosition_) < 1e-3f && Angle(ct.localRotation(), homeRotation_) < 0.05f;
+  if (home) {
+    if (cameraGliding_) {
+      ct.SetLocalPosition(homePosition_);
+      ct.SetLocalRotation(homeRotation_);
+    }
     cameraGliding_ = false;
+    return;
   }
+  cameraGliding_ = true;
+  const bool far = Distance(ct.position(), transform().position()) > cameraSnapDistance;
+  const float k = far ? 1.0f : SmoothFactor(cameraReturnSharpness, dt);
+  ct.SetLocalPosition(Lerp(ct.localPosition(), homePosition_, k));
+  ct.SetLocalRotation(Slerp(ct.localRotation(), homeRotation_, k));
 }
 
 }  // namespace engine

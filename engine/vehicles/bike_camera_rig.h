@@ -1,7 +1,8 @@
 #pragma once
 // The camera rig that follows the player's bike and carries its on-screen
-// input. Its camera is a child object so scenes can park it elsewhere; once
-// handed back (re-parented in place) it glides back to the rig's own pose.
+// input. Its camera is a child object so scenes can park it elsewhere or move
+// it; whenever it is the rig's child away from its home pose (handed back in
+// place, or moved by a respawn), it glides back to it.
 //
 // Each late update, while enabled, the rig moves toward a point `distance`
 // behind and `height` above the target along the bike's heading and looks at
@@ -29,16 +30,19 @@ class BikeCameraRig : public Component {
   float followSharpness = 8.0f;
   float headingSharpness = 4.0f;
   // How fast a handed-back camera returns to the rig's pose (1/s).
-  float cameraReturnSharpness = 3.0f;
+  float cameraReturnSharpness = 4.0f;
+  // A camera handed back further off than this is put home at once: it shows nothing of the bike anyway.
+  float cameraSnapDistance = 120.0f;
 
-  // Binds the rig to the bike it was just given and puts it in place at once.
+  // Binds the rig to the bike it was just given and puts it in place at once,
+  // with its camera home when the camera is its child (a respawn calls it too).
   void Set();
   // Holds (or releases) the bike's hand-brake input.
   void BikeHandBrake(bool held);
   // The rig's camera: its first child (remembered once seen, also while parked
   // elsewhere), or null when the scene gave it none.
   GameObject* cameraObject() const;
-  // The camera is on its way back to the rig's pose after being parked elsewhere.
+  // The camera is on its way back to its home pose on the rig.
   bool cameraReturning() const { return cameraGliding_; }
   // The rig's resting pose behind the target for a heading.
   Vec3 FollowPosition(Vec3 heading) const;
@@ -47,11 +51,16 @@ class BikeCameraRig : public Component {
 
  private:
   void Place(float dt);
+  // Remembers the camera and its home pose (its local pose when first seen on the rig).
+  GameObject* Camera();
+  void ReturnCamera(float dt);
 
   Vec3 heading_ = Vec3::Forward();
   bool placed_ = false;
   Handle<GameObject> camera_;
-  bool cameraAway_ = false;
+  bool homeKnown_ = false;
+  Vec3 homePosition_;
+  Quat homeRotation_;
   bool cameraGliding_ = false;
 };
 

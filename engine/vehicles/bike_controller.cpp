@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -47,12 +48,17 @@ PhysicsWorld* BikeController::Physics() {
 RigidBody* BikeController::Body() { return VehicleBody(*this, body_, loggedNoBody_, settings); }
 
 void BikeController::Awake() {
-  front_.anchor = settings.frontAnchor;
-  front_.settings = settings.suspension;
-  rear_.anchor = settings.rearAnchor;
-  rear_.settings = settings.suspension;
+  ConfigureWheels();
   Body();
   lastSample_ = prevSample_ = transform().rotation();
+}
+
+void BikeController::ConfigureWheels() {
+  for (auto [wheel, anchor] : {std::pair{&front_, settings.frontAnchor}, std::pair{&rear_, settings.rearAnchor}}) {
+    wheel->anchor = anchor;
+    wheel->settings = settings.suspension;
+    wheel->castLift = settings.wheelRayLift;
+  }
 }
 
 void BikeController::Start() {
@@ -73,10 +79,7 @@ void BikeController::FixedUpdate() {
   const float dt = time().deltaTime;
   if (!rb || !physics || rb->isKinematic() || !(dt > 0)) return;
   // Settings may be edited between steps (a template per bike).
-  front_.anchor = settings.frontAnchor;
-  front_.settings = settings.suspension;
-  rear_.anchor = settings.rearAnchor;
-  rear_.settings = settings.suspension;
+  ConfigureWheels();
 
   const Transform& t = transform();
   const Quat q = t.rotation();
@@ -338,7 +341,18 @@ void BikeController::Recover() {
   lastSample_ = prevSample_ = t.rotation();
 }
 
-void BikeController::Update() { UpdateSounds(); }
+void BikeController::Update() {
+  // A tween reads the angles it starts from after this frame's steps, which
+  // may have nudged a level heading to 359.99: trim once more just before.
+  const bool tweening = tweens_ && tweens_->IsTweening(gameObject());
+  if (tweening && !trimmedForTween_) {
+    if (RigidBody* rb = Body(); rb && !rb->isKinematic())
+      TrimAngles(*rb, settings.flipStartPitchTrimDegrees, settings.flipStartRollTrimDegrees,
+                 settings.flipStartYawTrimDegrees);
+  }
+  trimmedForTween_ = tweening;
+  UpdateSounds();
+}
 
 void BikeController::OnCollisionEnter(const Collision& /*collision*/) { ++bodyContacts_; }
 

@@ -37,7 +37,11 @@ struct BikeSettings {
   // Tops of the two suspensions; the origin is where the tyres meet flat ground at rest.
   Vec3 frontAnchor{0, 0.54f, 0.72f};
   Vec3 rearAnchor{0, 0.54f, -0.72f};
-  SuspensionSettings suspension;
+  SuspensionSettings suspension{.bumpStopReboundDamping = 20000.0f};
+  // The wheel rays start this far above the anchors, inside the chassis: its
+  // underside is level with the anchors, so a chassis resting on the road
+  // would otherwise cast its rays from inside the road and never find it.
+  float wheelRayLift = 0.35f;
   uint32_t groundLayers = 0xFFFFFFFFu;
 
   float maxSpeed = 30;           // m/s, where the engine stops pulling
@@ -153,6 +157,7 @@ class BikeController : public Component {
 
  private:
   RigidBody* Body();
+  void ConfigureWheels();
   DriveCommand ChooseCommand(const VehicleView& view);
   void ApplyGroundForces(RigidBody& rb, const DriveCommand& c, float dt);
   void ApplyStabilisers(RigidBody& rb, const DriveCommand& c, float dt);
@@ -173,6 +178,7 @@ class BikeController : public Component {
   RayWheel rear_;
   DriveCommand command_;
   bool scripted_ = false;
+  bool trimmedForTween_ = false;
   float sinceScripted_ = 1e9f;
   float airTime_ = 0;
   bool crashing_ = false;

@@ -10,7 +10,8 @@ void RayWheel::Cast(PhysicsWorld& physics, const RigidBody* self, Vec3 anchorWor
                     float dt) {
   const SuspensionSettings& s = settings;
   const float length = s.travel + s.radius;
-  auto hit = physics.Raycast(anchorWorld, down, length, layerMask, false, self);
+  const float lift = std::max(castLift, 0.0f);
+  auto hit = physics.Raycast(anchorWorld - down * lift, down, length + lift, layerMask, false, self);
   if (!hit) {
     contact = false;
     compression = 0;
@@ -24,11 +25,16 @@ void RayWheel::Cast(PhysicsWorld& physics, const RigidBody* self, Vec3 anchorWor
   point = hit->point;
   normal = hit->normal;
   ground = hit->collider;
-  compression = std::clamp(length - hit->distance, 0.0f, length);
+  // The ground above the anchor (a sunk chassis) reads past full travel: the
+  // rate sees it, the spring stops growing at the ray's length.
+  compression = std::clamp(length + lift - hit->distance, 0.0f, length + lift);
   const float rate = hadContact_ && dt > 0 ? (compression - lastCompression_) / dt : 0.0f;
-  float force = s.spring * compression + rate * (rate > 0 ? s.bumpDamping : s.reboundDamping);
+  const float pressed = std::min(compression, length);
   const float stop = s.travel * s.bumpStopShare;
-  if (compression > stop) force += s.bumpStopSpring * (compression - stop);
+  const float intoStop = std::clamp((pressed - stop) / std::max(length - stop, 1e-3f), 0.0f, 1.0f);
+  const float damping = rate > 0 ? s.bumpDamping : s.reboundDamping + s.bumpStopReboundDamping * intoStop;
+  float force = s.spring * pressed + rate * damping;
+  if (pressed > stop) force += s.bumpStopSpring * (pressed - stop);
   load = std::max(force, 0.0f);
   lastCompression_ = compression;
   hadContact_ = true;

@@ -19,12 +19,18 @@ struct SuspensionSettings {
   float reboundDamping = 1700.0f;
   float bumpStopShare = 0.85f;  // share of travel where the bump stop starts
   float bumpStopSpring = 40000.0f;
+  // Extra rebound damping at full compression, growing through the bump stop:
+  // a spring pressed home (a chassis on the road) lets go without a throw.
+  float bumpStopReboundDamping = 0.0f;
 };
 
 struct RayWheel {
   // Top of the suspension in the body object's axes.
   Vec3 anchor;
   SuspensionSettings settings;
+  // The ray starts this far above the anchor (inside the body, which it skips),
+  // so a body sunk onto the ground still finds it and the bump stop lifts it out.
+  float castLift = 0;
 
   // Results of the last Cast.
   bool contact = false;

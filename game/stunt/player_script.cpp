@@ -81,6 +81,7 @@ void PlayerScript::Start() {
     if (counter >= 0 && static_cast<size_t>(counter) < path.size()) Target = path[static_cast<size_t>(counter)];
   }
   RB = GetComponent<engine::RigidBody>();
+  lastGrounded_ = transform().position();
   SetAutopilotPath();
 }
 
@@ -104,6 +105,7 @@ void PlayerScript::GetPathPoints() {
 void PlayerScript::Update() {
   const bool freeMode = managerScript && managerScript->FreeMode;
   if (!freeMode) NextPoint();
+  if (BikeScript && BikeScript->grounded && !BikeScript->crash) lastGrounded_ = transform().position();
   if (BikeScript && BikeScript->grounded && Startfliping) {
     StartRoutine(WaitForBikeCrashing());
     Startfliping = false;
@@ -139,13 +141,35 @@ void PlayerScript::NextPoint() {
 
 void PlayerScript::Respawn() {
   if (RB) RB->SetVelocity(engine::Vec3::Zero());
-  if (counter < 1 || static_cast<size_t>(counter - 1) >= path.size()) return;
-  engine::GameObject* point = path[static_cast<size_t>(counter - 1)].Get();
+  engine::GameObject* point = nullptr;
+  if (counter >= 1 && static_cast<size_t>(counter - 1) < path.size())
+    point = path[static_cast<size_t>(counter - 1)].Get();
+  else if (managerScript && managerScript->FreeMode)
+    point = FreeRideSafePoint();
   if (!point) return;
-  const engine::Vec3 position = point->transform().position();
-  transform().SetPositionAndRotation(position, point->transform().rotation());
-  if (managerScript)
-    if (engine::GameObject* camera = managerScript->RigCamera()) camera->transform().SetPosition(position);
+  transform().SetPositionAndRotation(point->transform().position(), point->transform().rotation());
+  // The rig jumps with the bike and takes its camera home: a camera moved on its
+  // own would stay off the rig, far from the bike.
+  if (managerScript && managerScript->BikeCam) managerScript->BikeCam->Set();
+}
+
+engine::GameObject* PlayerScript::FreeRideSafePoint() const {
+  LevelDataScript* record = managerScript ? managerScript->ActiveRecord() : nullptr;
+  if (!record || !record->checkpoints) return nullptr;
+  std::vector<engine::Handle<engine::GameObject>> points;
+  CollectActive(*record->checkpoints, points);
+  engine::GameObject* best = nullptr;
+  float bestDistance = 0;
+  for (const auto& p : points) {
+    engine::GameObject* o = p.Get();
+    if (!o) continue;
+    const float d = engine::Distance(o->transform().position(), lastGrounded_);
+    if (!best || d < bestDistance) {
+      best = o;
+      bestDistance = d;
+    }
+  }
+  return best;
 }
 
 // --- trigger zones -------------------------------------------------------------------

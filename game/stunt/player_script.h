@@ -47,7 +47,8 @@ class PlayerScript : public engine::Component {
   bool freeze = false;
   bool usevelocity = false;
 
-  // Puts the bike at the last reached path point with zero velocity.
+  // Puts the bike at the last reached path point with zero velocity; in free
+  // ride (no path) at the course point nearest where it last had a wheel down.
   void Respawn();
   // Flips: a loop forward, a twist (at time scale 0.8), a loop backward.
   void RotateUpBike();
@@ -83,9 +84,12 @@ class PlayerScript : public engine::Component {
 
   // Hands the autopilot the level's points (a lap of them in free ride).
   void SetAutopilotPath();
+  // Free ride: the course point nearest the last place the bike was on the ground.
+  engine::GameObject* FreeRideSafePoint() const;
 
   uint64_t respawnSubscription_ = 0;
   bool gravityBeforeRide_ = true;
+  engine::Vec3 lastGrounded_;
 };
 
 }  // namespace airtime

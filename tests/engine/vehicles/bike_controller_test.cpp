@@ -85,6 +85,25 @@ TEST_F(BikeFixture, ThrottleAcceleratesBrakeStopsThenReverses) {
   EXPECT_GT(Up(), 0.999f);
 }
 
+// A hard landing can leave the chassis lying on the road, its underside level
+// with the suspension tops: rays cast from there start inside the road.
+TEST(BikeOnARoad, AChassisSunkOntoTheRoadRisesOntoItsWheelsAndRidesOff) {
+  VehicleWorld w;
+  AddBox(w.world, {0, -0.5f, 60}, {8, 1, 200});
+  GameObject& bike = engine::BuildBike(w.world, "Bike", {0, -0.57f, 0});
+  const BikeController& controller = *bike.GetComponent<BikeController>();
+  w.world.input().Set(VehicleInput::kThrottle, true);
+  // Pitch and height through the ride: a road box must not bounce the bike.
+  float worstBob = 0;
+  w.Run(3, [&] {
+    if (bike.transform().position().z > 2) worstBob = std::max(worstBob, std::abs(bike.transform().position().y));
+  });
+  EXPECT_LT(worstBob, 0.06f) << "rays hit a road box where it is";
+  EXPECT_TRUE(controller.grounded);
+  EXPECT_GT(bike.transform().position().z, 10) << "held throttle on a road moves the bike";
+  EXPECT_NEAR(bike.transform().position().y, 0, 0.1f) << "back on its wheels";
+}
+
 TEST_F(BikeFixture, SteeringTurnsAndLeansIntoTheTurn) {
   Hold(VehicleInput::kThrottle, true);
   w.Run(3);

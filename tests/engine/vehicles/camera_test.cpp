@@ -96,6 +96,51 @@ TEST_F(RigFixture, ACameraParkedElsewhereGlidesBackOnceHandedBack) {
   EXPECT_EQ(camera.transform().localRotation(), Quat::Identity());
 }
 
+// However the camera left its home on the rig, it is back within a second:
+// the scenes park it while the rig is disabled and hand it back in the same
+// frame the rig comes on again (the intro, the jump camera), or move it while
+// it stays the rig's child (a respawn).
+struct ReturnCase {
+  const char* name;
+  bool rigDisabledWhileAway;
+  bool reparent;
+};
+
+class CameraReturn : public RigFixture, public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(CameraReturn, IsBackOnTheRigWithinASecond) {
+  const ReturnCase& c = GetParam();
+  GameObject& anchor = world.CreateObject("CameraPosition");
+  anchor.transform().SetPosition({0, 25, -40});
+  if (c.rigDisabledWhileAway) rig.SetEnabled(false);
+  if (c.reparent) camera.transform().SetParent(&anchor.transform());
+  camera.transform().SetPosition({0, 25, -40});
+  camera.transform().SetRotation(Quat::Euler(35, 0, 0));
+  Steps(30);
+  if (c.reparent) camera.transform().SetParent(&rigObject.transform());
+  rig.SetEnabled(true);
+  Steps(60);
+  EXPECT_LT(Distance(camera.transform().position(), rigObject.transform().position()), 2.0f);
+  Steps(300);
+  EXPECT_FALSE(rig.cameraReturning());
+  EXPECT_EQ(camera.transform().localPosition(), Vec3::Zero());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CameraReturn,
+                         ::testing::Values(ReturnCase{"ParkedWhileDisabled", true, true},
+                                           ReturnCase{"ParkedWhileEnabled", false, true},
+                                           ReturnCase{"MovedOnTheRig", false, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RigFixture, SetTakesTheCameraHomeAtOnce) {
+  camera.transform().SetPosition({60, 0, 60});
+  target.transform().SetPosition({100, 0, 100});
+  rig.Set();
+  EXPECT_EQ(camera.transform().localPosition(), Vec3::Zero());
+  EXPECT_NEAR(Distance(camera.transform().position(), target.transform().position()),
+              std::hypot(rig.distance, rig.height), 1e-3f);
+}
+
 TEST(ChaseCamera, StaysBehindTheCarThroughATurn) {
   VehicleWorld w;
   AddFloor(w.world, {0, 0, 0}, 2000);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/tween/spline_mover.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/renderer.h"
@@ -76,7 +78,11 @@ TEST(StuntRider, RespawnPutsTheBikeOnTheLastReachedPoint) {
   ExpectNear(g.bike().transform().position(), point0.transform().position());
   EXPECT_LT(engine::Angle(g.bike().transform().rotation(), point0.transform().rotation()), 0.01f);
   ExpectNear(g.body().velocity(), engine::Vec3::Zero());
-  ExpectNear(g.manager().RigCamera()->transform().position(), point0.transform().position());
+  // The rig jumps with the bike, its camera home on it.
+  const engine::BikeCameraRig& rig = *g.manager().BikeCam;
+  EXPECT_EQ(g.manager().RigCamera()->transform().localPosition(), engine::Vec3::Zero());
+  EXPECT_NEAR(engine::Distance(rig.transform().position(), point0.transform().position()),
+              std::hypot(rig.distance, rig.height), 1e-3f);
 }
 
 TEST(StuntRider, RespawnBeforeAnyPointOnlyStopsTheBike) {
