@@ -537,8 +537,6 @@ void RegisterMenuScenes(World& world) {
   world.scenes().Register(kMainMenuIndex, kMainMenuName, BuildMainMenu);
   world.scenes().Register(kSecondModeIndex, "SecondMode",
                           [](World& w) { BuildModePlaceholder(w, "SecondMode", "Race mode"); });
-  world.scenes().Register(kDerbyModeIndex, "DerbyMode",
-                          [](World& w) { BuildModePlaceholder(w, "DerbyMode", "Derby mode"); });
 }
 
 }  // namespace airtime

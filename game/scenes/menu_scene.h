@@ -1,7 +1,6 @@
 #pragma once
 // The main menu scene ("MainMenu", build index 1) with the garage's vehicle
-// models, and the stand-ins for the race and derby scenes until those modes
-// are built.
+// models, and the stand-in for the race scene until that mode is built.
 
 #include <array>
 #include <cstdint>
@@ -23,8 +22,8 @@ inline constexpr int kDerbyLevelCount = 10;
 // (levels 4, 8, 11 and 14), which the career's bonuses pay for just in time.
 inline constexpr std::array<int32_t, 5> kVehiclePrices = {0, 10000, 18000, 26000, 34000};
 
-// Registers "MainMenu", the garage models "GarageBike0" to "GarageBike4", and "SecondMode" and
-// "DerbyMode" as placeholders.
+// Registers "MainMenu", the garage models "GarageBike0" to "GarageBike4", and "SecondMode" as a
+// placeholder.
 void RegisterMenuScenes(engine::World& world);
 
 void BuildMainMenu(engine::World& world);

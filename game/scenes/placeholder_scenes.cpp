@@ -1,8 +1,9 @@
 #include "game/scenes/placeholder_scenes.h"
 
 #include "engine/core/log.h"
-#include "game/ads/ads_scene_objects.h"
 #include "engine/ui/text.h"
+#include "game/ads/ads_scene_objects.h"
+#include "game/scenes/derby_scene.h"
 #include "game/scenes/game_setup.h"
 #include "game/scenes/menu_scene.h"
 #include "game/scenes/scene_table.h"
@@ -38,6 +39,7 @@ void RegisterScenes(engine::World& world) {
   world.scenes().Register(kStartSceneIndex, "Start", BuildStartScene);
   RegisterMenuScenes(world);
   RegisterStuntScenes(world);
+  RegisterDerbyScene(world, kDerbyModeIndex);
 }
 
 }  // namespace airtime

@@ -35,8 +35,8 @@ TEST(MenuScene, CarriesEveryNamedObjectOfTheMenu) {
   EXPECT_EQ(menu.TimetoWait, 7);
 }
 
-TEST(MenuScene, RaceAndDerbyPlaceholdersSaySoAndLeadBackToTheMenu) {
-  for (const char* scene : {"SecondMode", "DerbyMode"}) {
+TEST(MenuScene, RacePlaceholderSaysSoAndLeadsBackToTheMenu) {
+  for (const char* scene : {"SecondMode"}) {
     SCOPED_TRACE(scene);
     MenuWorld w;
     ASSERT_TRUE(w.ctx().Load(scene));

@@ -1,0 +1,119 @@
+#include "game/derby/derby_autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/world.h"
+#include "engine/vehicles/ai_driver.h"
+#include "engine/vehicles/vehicle_math.h"
+#include "game/derby/ai_derby_script.h"
+#include "game/derby/derby_mode_igm.h"
+#include "game/derby/player_derby_script.h"
+
+namespace airtime {
+
+namespace {
+constexpr float kHitRange = 5.0f;      // m between origins when the noses meet
+constexpr float kBlockedSpeed = 1.5f;  // m/s forward below which a charge has stalled
+constexpr float kBlockedSeconds = 0.35f;
+constexpr float kLookAheadSeconds = 0.8f;
+constexpr float kEdgeCrawl = 3;     // m/s: slow enough to turn back in on the spot
+constexpr float kChargeRange = 14;  // m
+constexpr float kChargeKmh = 50;    // a ram well over the 6 m/s that hurts
+constexpr float kCruiseKmh = 38;
+constexpr float kTurnKmh = 22;
+}  // namespace
+
+float ArenaBounds::Inside(engine::Vec3 p) const {
+  return std::min(halfWidth - std::abs(p.x - centre.x), halfDepth - std::abs(p.z - centre.z));
+}
+
+engine::GameObject* DerbyAutopilot::PickTarget(engine::Vec3 from) {
+  DerbyModeIGM* manager = world().FindObjectOfType<DerbyModeIGM>();
+  if (!manager) return nullptr;
+  if (auto* self = GetComponent<PlayerDerbyScript>(); self && self->Health < kFetchHealthBelow)
+    if (engine::GameObject* life = manager->healthPickUp(); life && life->activeInHierarchy()) return life;
+  const ArenaBounds* bounds = world().FindObjectOfType<ArenaBounds>();
+  engine::GameObject* best = nullptr;
+  float bestScore = std::numeric_limits<float>::max();
+  for (auto& h : manager->AICar) {
+    engine::GameObject* car = h.Get();
+    if (!car) continue;
+    const engine::Vec3 p = car->transform().position();
+    float score = (p - from).Length();
+    // Its nose is what hurts: a car facing away is hit from behind, one coming
+    // at us (the hunter above all) trades hit for hit.
+    if (engine::Dot(car->transform().forward(), from - p) > 0) score += 12;
+    if (auto* driver = car->GetComponent<engine::AIDriver>();
+        driver && driver->navigationMode == engine::AIDriver::NavigationMode::ChaseTarget)
+      score += 20;
+    // A car off the floor is not worth following over the edge.
+    if (bounds && bounds->Inside(p) < 0) score += 1000;
+    // Keep on the car already chosen unless another is much nearer.
+    if (car == target_.Get()) score -= 6;
+    if (score < bestScore) {
+      bestScore = score;
+      best = car;
+    }
+  }
+  return best;
+}
+
+bool DerbyAutopilot::Decide(const engine::VehicleView& v, engine::DriveCommand& out) {
+  if (!world().input().autopilot) return false;
+  out = engine::DriveCommand{};
+  target_ = PickTarget(v.position);
+  engine::GameObject* target = target_.Get();
+  const ArenaBounds* bounds = world().FindObjectOfType<ArenaBounds>();
+  if (!target) {
+    out.handBrake = true;
+    return true;
+  }
+  const engine::Vec3 goal = target->transform().position();
+  const float angle = engine::SignedYawDegrees(v.forward, goal - v.position);
+  const float steer = std::clamp(angle / std::max(v.maxSteerDegrees, 1.0f), -1.0f, 1.0f);
+  const float distance = (goal - v.position).Length();
+
+  if (backOff_ > 0) {
+    backOff_ -= v.dt;
+    out.brake = 1;
+    out.steer = backSteer_;
+    return true;
+  }
+  // Where a second more would take it: off the floor means turn back in now.
+  if (bounds && bounds->Inside(v.position + v.velocity * kLookAheadSeconds) < kEdgeMargin) {
+    const float home = engine::SignedYawDegrees(v.forward, bounds->centre - v.position);
+    out.steer = std::clamp(home / std::max(v.maxSteerDegrees, 1.0f), -1.0f, 1.0f);
+    if (v.forwardSpeed > kEdgeCrawl)
+      out.brake = 1;
+    else
+      out.throttle = std::abs(home) < 45 ? 0.6f : 0.3f;
+    blocked_ = 0;
+    return true;
+  }
+  // A charge that has stalled (against its target or anything else) backs off for a new run-up.
+  if (v.forwardSpeed < kBlockedSpeed)
+    blocked_ += v.dt;
+  else
+    blocked_ = 0;
+  if (blocked_ > (distance < kHitRange ? kBlockedSeconds : 4 * kBlockedSeconds)) {
+    blocked_ = 0;
+    backOff_ = kBackOffSeconds;
+    backSteer_ = -steer;
+    out.brake = 1;
+    return true;
+  }
+  out.steer = steer;
+  const float cruise = distance < kChargeRange ? kChargeKmh : kCruiseKmh;
+  const bool sharp = std::abs(angle) > 60;
+  if (sharp && v.speedKmh > kTurnKmh)
+    out.brake = 0.5f;
+  else if (v.speedKmh < cruise)
+    out.throttle = 1;
+  else if (v.speedKmh > cruise + 8)
+    out.brake = 0.4f;
+  return true;
+}
+
+}  // namespace airtime
