@@ -1,7 +1,8 @@
 # Shared target settings: warnings on for our code, no fast-math (determinism).
 function(airtime_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
-                                           -ffp-contract=off)
+  # -Wshadow=local is GCC's; clang (the fuzz preset) has no such option.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+                                           -Wnon-virtual-dtor -ffp-contract=off)
   if(AIRTIME_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
