@@ -81,13 +81,14 @@ struct BikeSettings {
   float flipSettleTime = 1.0f;
   float settlePitchTrimDegrees = 2.0f;
   // When a tween starts turning the bike (before it reads the angles), roll
-  // and heading this close to level and world yaw 0, and a nose this little
-  // above level, are set exactly, on the ground too: a flip zone at a lip is
-  // entered with the wheels on the ramp. A nose further up reads 34x and the
-  // literal tween to -350 turns the bike twice.
+  // and heading this close to level and world yaw 0, and a nose this far
+  // above level, are set exactly, on the ground too: a flip zone is entered
+  // just past a kicker's lip, its nose still up the kicker's slope (14 to 17
+  // degrees) and reading 34x, and the literal tween to -350 would turn the
+  // bike twice. Held level, one zone gives one loop.
   float flipStartRollTrimDegrees = 5.0f;
   float flipStartYawTrimDegrees = 3.0f;
-  float flipStartPitchTrimDegrees = 4.0f;
+  float flipStartPitchTrimDegrees = 20.0f;
   // While a tween turns the bike, each spring pushes at most this share of the bike's weight.
   float scriptedSpringShare = 2.5f;
 

@@ -17,6 +17,7 @@
 
 #include "engine/tween/spline_mover.h"
 #include "engine/vehicles/bike_autopilot.h"
+#include "engine/vehicles/vehicle_math.h"
 #include "game/scenes/stunt_scenes.h"
 #include "game/stunt/autopilot_pace.h"
 #include "game/stunt/level_course.h"
@@ -30,6 +31,10 @@ namespace {
 constexpr float kTeleportMetres = 5;
 // Shorter hops are the wheels skipping over a seam, not jumps.
 constexpr double kJumpAirTime = 0.3;
+// A "flip" turns the bike over 2.5 s: the loop's tween, a pause, the tween back upright.
+constexpr double kFlipSeconds = 2.6;
+// One loop, give or take.
+constexpr float kLoopDegrees = 360, kLoopTolerance = 30;
 
 // The bike a player who kept up rides into career level `level`: every
 // upgrade of the levels before it bought.
@@ -48,7 +53,13 @@ Keys Owning(int bike, Keys keys) {
   return keys;
 }
 
-// Watches a ride step by step: crashes, respawns and jumps.
+// Counts the bike's entries into "flip" zones.
+struct FlipZoneEntries : engine::Component {
+  int count = 0;
+  void OnTriggerEnter(engine::Component& other) override { count += other.gameObject().CompareTag("flip") ? 1 : 0; }
+};
+
+// Watches a ride step by step: crashes, respawns, jumps and loops.
 class RideLog {
  public:
   void Step(StuntGame& g, double t) {
@@ -73,6 +84,7 @@ class RideLog {
                                engine::ToString(at), -v.y));
     grounded_ = bike.grounded;
     last_ = at;
+    CountLoops(g, t);
     started_ = true;
   }
   void Note(double t, const std::string& what) { trace += fmt::format("  {:6.2f} s: {}\n", t, what); }
@@ -82,9 +94,32 @@ class RideLog {
 
   int crashes = 0;
   int respawns = 0;
+  // Degrees each "flip" turned the bike about its right axis.
+  std::vector<float> loops;
   std::string trace;
 
  private:
+  // From each entry into a "flip" zone, the turn about the bike's right axis.
+  void CountLoops(StuntGame& g, double t) {
+    if (!flips_) flips_ = &g.bike().AddComponent<FlipZoneEntries>();
+    const engine::Quat q = g.bike().transform().rotation();
+    if (started_ && flips_->count > seenFlips_) {
+      seenFlips_ = flips_->count;
+      flipLeft_ = kFlipSeconds;
+      turned_ = 0;
+    }
+    if (started_ && flipLeft_ > 0) {
+      const engine::Vec3 step = engine::AngularVelocityBetween(lastRotation_, q, 1);
+      turned_ += engine::Dot(step, q * engine::Vec3::Right()) * engine::kRad2Deg;
+      flipLeft_ -= g.world().time().fixedDeltaTime;
+      if (flipLeft_ <= 0) {
+        loops.push_back(turned_);
+        Note(t, fmt::format("a flip turned the bike {:.0f} degrees", turned_));
+      }
+    }
+    lastRotation_ = q;
+  }
+
   // The speed the jump at `lip` is built for, if there is one there.
   static std::string DesignSpeed(StuntGame& g, engine::Vec3 lip) {
     if (const auto* pace = g.record().GetComponent<LevelPathSpeeds>())
@@ -96,10 +131,21 @@ class RideLog {
   bool started_ = false;
   bool grounded_ = true;
   bool crashed_ = false;
+  FlipZoneEntries* flips_ = nullptr;
+  int seenFlips_ = 0;
+  double flipLeft_ = 0;
+  float turned_ = 0;
+  engine::Quat lastRotation_;
   engine::Vec3 last_;
   double offAt_ = 0;
   std::string off_;
 };
+
+size_t ActiveTagged(StuntGame& g, const std::string& tag) {
+  size_t n = 0;
+  for (const engine::GameObject* o : g.world().FindObjectsWithTag(tag)) n += o->activeInHierarchy() ? 1 : 0;
+  return n;
+}
 
 bool Failed(const IngameManager& m) { return m.MissionFailPanel && m.MissionFailPanel->activeSelf(); }
 
@@ -177,6 +223,9 @@ TEST_P(AutopilotRides, FromSpawnToFinishWithinTheTimer) {
   EXPECT_EQ(ride.crashes, 0) << where;
   EXPECT_EQ(ride.respawns, 0) << where;
   EXPECT_EQ(rider.counter, static_cast<int>(rider.path.size()) - 1) << "path points were missed; " << where;
+  EXPECT_EQ(ride.loops.size(), ActiveTagged(g, "flip")) << "each flip zone turns the bike once; " << where;
+  for (float turned : ride.loops)
+    EXPECT_NEAR(std::abs(turned), kLoopDegrees, kLoopTolerance) << "one flip zone, one loop; " << where;
 
   // The result follows, and rivals arriving after the finish change nothing
   // (from level 7 the complete step stops time, and them with it).
@@ -239,6 +288,8 @@ TEST(AutopilotRides, AFreeRideLapOfTheFlipZonesPaysForEveryLoop) {
   EXPECT_TRUE(lapped) << "no lap in 300 s; " << where;
   EXPECT_EQ(ride.crashes, 0) << where;
   EXPECT_EQ(ride.respawns, 0) << where;
+  EXPECT_EQ(ride.loops.size(), loops) << where;
+  for (float turned : ride.loops) EXPECT_NEAR(std::abs(turned), kLoopDegrees, kLoopTolerance) << where;
   EXPECT_EQ(g.Key(kTotalPoints), static_cast<int32_t>(loops) * PlayerScript::kFlipCoins)
       << "every loop lands clean and pays; " << where;
   EXPECT_EQ(g.game->TextOf("Coins"), std::to_string(loops * PlayerScript::kFlipCoins));
