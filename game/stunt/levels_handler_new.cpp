@@ -51,7 +51,8 @@ void LevelsHandlerNew::SetManagerTimer(bool on) {
 
 void LevelsHandlerNew::Check() {
   engine::ProgressStore& store = Store(world());
-  const int level = store.GetInt(kCurrentLevel, 2);
+  // The level the manager plays: a stored level without a record plays level 1.
+  const int level = InGMScript ? InGMScript->CareerLevelToPlay() : store.GetInt(kCurrentLevel, 2);
   const int selected = store.GetInt(kSelectedVehicle, 0);
   const std::optional<BikeUpgradeRule> rule = BikeUpgradeRuleFor(level, selected);
   if (!rule) {
@@ -86,6 +87,7 @@ void LevelsHandlerNew::Check() {
   SetActive(NewBikeInfoTxt, true);
   SetActive(NewBikeViewCam, true);
   SetManagerTimer(false);
+  if (InGMScript) InGMScript->timerHeldByNotice = true;
   Schedule("StopTimer", kStopTimerDelay, [this] { StopTimer(); });
   Schedule("StartTimer", kStartTimerDelay, [this] { StartTimer(); });
 }
@@ -93,6 +95,7 @@ void LevelsHandlerNew::Check() {
 void LevelsHandlerNew::StopTimer() { SetManagerTimer(false); }
 
 void LevelsHandlerNew::StartTimer() {
+  if (InGMScript) InGMScript->timerHeldByNotice = false;
   SetManagerTimer(true);
   SetActive(NewBikeInfoTxt, false);
   SetActive(NewBikeViewCam, false);

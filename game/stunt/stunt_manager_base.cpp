@@ -107,7 +107,7 @@ LevelDataScript* StuntManagerBase::RecordAt(const std::vector<engine::Handle<Lev
 
 int StuntManagerBase::CheckedLevel(int level, const std::vector<engine::Handle<LevelDataScript>>& records,
                                    std::string_view source) const {
-  if (RecordAt(records, level) && level >= 1) return level;
+  if (Playable(level, records)) return level;
   if (records.size() < 2)
     engine::LogError("{}: level {} (from {}) asked for, but the scene has no level records; trying level 1", TypeName(),
                      level, source);
@@ -115,6 +115,11 @@ int StuntManagerBase::CheckedLevel(int level, const std::vector<engine::Handle<L
     engine::LogError("{}: level {} (from {}) has no level record; the scene has levels 1 to {}; playing level 1",
                      TypeName(), level, source, records.size() - 1);
   return 1;
+}
+
+int StuntManagerBase::CareerLevelToPlay() const {
+  const int stored = Store(world()).GetInt(kCurrentLevel, 0);
+  return Playable(stored, LevlesScript) ? stored : 1;
 }
 
 bool StuntManagerBase::ActivateRecord(LevelDataScript* record) {
@@ -207,8 +212,14 @@ void StuntManagerBase::SkipBtn() {
   SetActive(SkipButton, false);
   ShowObjects();
   if (BikeCam) BikeCam->SetEnabled(true);
-  useTimer = TimerRunsAfterIntro();
-  if (currentLevel <= kLastTimerlessLevel) ShowUnlimited();
+  useTimer = TimerRunsAfterIntro() && !timerHeldByNotice;
+  if (currentLevel <= kLastTimerlessLevel) {
+    ShowUnlimited();
+  } else if (timerHeldByNotice && TimeShow) {
+    // The held clock shows the level's time, not the label's placeholder.
+    const int whole = static_cast<int>(timer);
+    TimeShow->text = FormatCountdown(whole / 60, whole % 60);
+  }
   if (LevelDataScript* record = ActiveRecord()) SetActive(record->CameraPosition, false);
 }
 

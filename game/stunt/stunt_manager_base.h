@@ -85,6 +85,8 @@ class StuntManagerBase : public engine::Component {
   engine::Handle<engine::GameObject> Character;
   int RespawnCount = 0;
   int points = 0;
+  // The new-bike notice is up: the intro's end and a flyby leave the timer stopped.
+  bool timerHeldByNotice = false;
 
   // --- operations -----------------------------------------------------------
   // Every item of OptionalItems off / on.
@@ -120,12 +122,17 @@ class StuntManagerBase : public engine::Component {
 
   // The level record in play, or null when the scene has none for this level.
   virtual LevelDataScript* ActiveRecord() const = 0;
+  // The career level the scene plays for the stored "CurrentLevel" (level 1 when it has no record).
+  int CareerLevelToPlay() const;
 
   void Update() override;
   void LateUpdate() override;
 
  protected:
   static LevelDataScript* RecordAt(const std::vector<engine::Handle<LevelDataScript>>& records, int index);
+  static bool Playable(int level, const std::vector<engine::Handle<LevelDataScript>>& records) {
+    return level >= 1 && RecordAt(records, level);
+  }
   // `level` when its record exists, else an error naming what exists and 1.
   int CheckedLevel(int level, const std::vector<engine::Handle<LevelDataScript>>& records,
                    std::string_view source) const;

@@ -133,22 +133,40 @@ INSTANTIATE_TEST_SUITE_P(Rules, UpgradeCheck,
                                                        false,
                                                        false,
                                                        true,
+                                                       "bike0"},
+                                           // Level 40 has no record: level 1 is played, and its rules apply.
+                                           UpgradeCase{"StoredLevelWithoutARecord",
+                                                       {{"CurrentLevel", 40}, {"TotalPoints", 50000}},
+                                                       -1,
+                                                       50000,
+                                                       "",
+                                                       false,
+                                                       false,
+                                                       false,
+                                                       false,
+                                                       true,
                                                        "bike0"}),
                          [](const ::testing::TestParamInfo<UpgradeCase>& row) { return std::string(row.param.name); });
 
-TEST(UpgradeCheck, ABoughtBikeStopsTheTimerUntilTheNoticeGoesAtFourSeconds) {
+TEST(UpgradeCheck, ABoughtBikeHoldsTheTimerThroughTheWholeNotice) {
   StuntGame g("2", {{"CurrentLevel", 5}, {"TotalPoints", 12000}});
   g.Begin();
   IngameManager& m = g.manager();
-  g.game->Seconds(2.9);
+  const float start = m.timer;
+  const std::string shown = g.game->TextOf("TimeShow");
+  g.game->Seconds(1);
+  // A flyby's end calls SkipBtn again while the notice is up.
+  m.SkipBtn();
+  g.game->Seconds(1.9);
   EXPECT_TRUE(g.game->IsActive("NewBikeInfoTxt"));
+  EXPECT_FALSE(m.useTimer);
+  EXPECT_FLOAT_EQ(m.timer, start) << "frozen from the start, not only after StopTimer at 3 s";
+  g.game->Seconds(1.0);
+  EXPECT_FLOAT_EQ(m.timer, start);
+  EXPECT_EQ(g.game->TextOf("TimeShow"), shown);
   g.game->Seconds(0.2);
-  EXPECT_FALSE(m.useTimer) << "StopTimer at 3 s";
-  const float held = m.timer;
-  g.game->Seconds(0.5);
-  EXPECT_FLOAT_EQ(m.timer, held);
-  g.game->Seconds(0.5);
   EXPECT_TRUE(m.useTimer) << "StartTimer at 4 s";
+  EXPECT_LT(m.timer, start);
   EXPECT_FALSE(g.game->IsActive("NewBikeInfoTxt"));
   EXPECT_FALSE(g.game->IsActive("NewBikeViewCam"));
 }

@@ -107,6 +107,27 @@ TEST(StuntRider, AFallZoneRespawns) {
   ExpectNear(g.bike().transform().position(), PointPosition(g, 0));
 }
 
+// Free ride has no reached path point: a fall off the ground puts the bike on
+// the course point nearest where it last had a wheel down.
+TEST(StuntRider, AFreeRideFallOffTheGroundIsBroughtBackToTheCourse) {
+  StuntGame g("FreeMode");
+  g.Begin();
+  g.world().input().autopilot = true;
+  g.game->Seconds(8);
+  for (int frame = 0; frame < 600 && !g.controller().grounded; ++frame) g.game->Frames(1);
+  g.world().input().autopilot = false;
+  ASSERT_TRUE(g.controller().grounded);
+  const engine::Vec3 lastOnTheGround = g.bike().transform().position();
+  // Beyond the ground's east edge, riding away from it.
+  g.bike().transform().SetPositionAndRotation({200, 3, lastOnTheGround.z}, engine::Quat::Euler(0, 90, 0));
+  g.body().SetVelocity({30, 0, 0});
+  g.game->Seconds(4);
+  const engine::Vec3 at = g.bike().transform().position();
+  EXPECT_GT(at.y, -1) << "back on the course, not falling: " << engine::ToString(at);
+  EXPECT_LT(engine::Distance(at, lastOnTheGround), 60) << "the course point nearest the last place on the ground";
+  EXPECT_LT(g.body().velocity().Length(), 3);
+}
+
 TEST(StuntRider, TheSpeedEffectIsOnAboveTenUnitsPerSecond) {
   StuntGame g("2", CareerLevel(5));
   g.Begin();
