@@ -36,6 +36,49 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+engine::ConsentStatus ConsentStatusOf(airtime::ConsentKind kind) {
+  switch (kind) {
+    case airtime::ConsentKind::kNotRequired:
+      return engine::ConsentStatus::kNotRequired;
+    case airtime::ConsentKind::kObtained:
+      return engine::ConsentStatus::kObtained;
+    case airtime::ConsentKind::kUnknown:
+      return engine::ConsentStatus::kUnknown;
+    case airtime::ConsentKind::kRequired:
+    case airtime::ConsentKind::kError:
+      break;
+  }
+  return engine::ConsentStatus::kRequired;
+}
+
+engine::ConsentFailure ConsentFailureOf(airtime::ConsentFailure failure) {
+  switch (failure) {
+    case airtime::ConsentFailure::kUpdate:
+      return engine::ConsentFailure::kInfoUpdate;
+    case airtime::ConsentFailure::kLoad:
+      return engine::ConsentFailure::kFormLoad;
+    case airtime::ConsentFailure::kShow:
+      return engine::ConsentFailure::kFormShow;
+    case airtime::ConsentFailure::kNone:
+      break;
+  }
+  return engine::ConsentFailure::kNone;
+}
+
+engine::AnalyticsFault AnalyticsFaultOf(airtime::AnalyticsFault fault) {
+  switch (fault) {
+    case airtime::AnalyticsFault::kInit:
+      return engine::AnalyticsFault::kInitialize;
+    case airtime::AnalyticsFault::kConsentCheck:
+      return engine::AnalyticsFault::kConsentCheck;
+    case airtime::AnalyticsFault::kDependencies:
+      return engine::AnalyticsFault::kDependencies;
+    case airtime::AnalyticsFault::kNone:
+      break;
+  }
+  return engine::AnalyticsFault::kNone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,12 +122,18 @@ int main(int argc, char** argv) {
   config.device = device;
   config.store = engine::OpenProgressStore(dataDir / engine::kProgressFileName);
   config.dataDir = dataDir;
-  config.urlOpener = engine::OpenWithXdgOpen;
+  // Only a player's windowed run opens a browser; headless and scripted runs log the address.
+  if (!options.headless && !options.runFile) config.urlOpener = engine::OpenWithXdgOpen;
   config.ads.outcome = options.ads == airtime::AdsMode::kFill     ? engine::AdsOutcome::kFill
                        : options.ads == airtime::AdsMode::kNoFill ? engine::AdsOutcome::kNoFill
                                                                   : engine::AdsOutcome::kError;
   config.ads.adSeconds = options.adSeconds;
   config.gamesSignedIn = options.signedIn;
+  config.consent.status = ConsentStatusOf(options.consent);
+  config.consent.failure = options.consent == airtime::ConsentKind::kError ? engine::ConsentFailure::kInfoUpdate
+                                                                           : ConsentFailureOf(options.consentFailure);
+  config.analytics.region = options.region;
+  config.analytics.fault = AnalyticsFaultOf(options.analyticsFault);
   airtime::InstallGame(world, std::move(config));
 
   bool started = true;
@@ -94,8 +143,8 @@ int main(int argc, char** argv) {
   } else {
     started = world.LoadSceneNow(0);
   }
-  if (!started) return Fail("--scene " + options.scene->ToString() + ": no such scene in this build: " +
-                            world.scenes().Describe());
+  if (!started)
+    return Fail("--scene " + options.scene->ToString() + ": no such scene in this build: " + world.scenes().Describe());
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -84,8 +84,39 @@ std::optional<std::string> DeviceInto(Options& o, std::string_view option, std::
 
 constexpr std::array<std::pair<std::string_view, AdsMode>, 3> kAdsModes{
     {{"fill", AdsMode::kFill}, {"nofill", AdsMode::kNoFill}, {"error", AdsMode::kError}}};
-constexpr std::array<std::pair<std::string_view, ConsentKind>, 3> kConsentKinds{
-    {{"required", ConsentKind::kRequired}, {"not-required", ConsentKind::kNotRequired}, {"error", ConsentKind::kError}}};
+constexpr std::array<std::pair<std::string_view, ConsentKind>, 5> kConsentKinds{
+    {{"required", ConsentKind::kRequired},
+     {"not-required", ConsentKind::kNotRequired},
+     {"obtained", ConsentKind::kObtained},
+     {"unknown", ConsentKind::kUnknown},
+     {"error", ConsentKind::kError}}};
+constexpr std::array<std::pair<std::string_view, ConsentFailure>, 3> kConsentFailures{
+    {{"update-error", ConsentFailure::kUpdate},
+     {"load-error", ConsentFailure::kLoad},
+     {"show-error", ConsentFailure::kShow}}};
+constexpr std::array<std::pair<std::string_view, AnalyticsFault>, 4> kAnalyticsFaults{
+    {{"none", AnalyticsFault::kNone},
+     {"init", AnalyticsFault::kInit},
+     {"consent-check", AnalyticsFault::kConsentCheck},
+     {"dependencies", AnalyticsFault::kDependencies}}};
+
+// STATUS or STATUS,FAILURE.
+std::optional<std::string> ConsentInto(Options& o, std::string_view value) {
+  const size_t comma = value.find(',');
+  if (auto error = ChoiceInto(o.consent, value.substr(0, comma), kConsentKinds)) return error;
+  o.consentFailure = ConsentFailure::kNone;
+  if (comma == std::string_view::npos) return std::nullopt;
+  if (auto error = ChoiceInto(o.consentFailure, value.substr(comma + 1), kConsentFailures)) return error;
+  return std::nullopt;
+}
+
+std::optional<std::string> RegionInto(Options& o, std::string_view value) {
+  const bool plain = !value.empty() && value.size() <= 16 &&
+                     std::all_of(value.begin(), value.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+  if (!plain) return Quoted(value) + " is not a region name (lower-case letters, for example eu, cn, us)";
+  o.region = std::string(value);
+  return std::nullopt;
+}
 constexpr std::array<std::pair<std::string_view, bool>, 2> kYesNo{{{"yes", true}, {"no", false}}};
 
 // --help, -h and --version are handled before this table; they appear in the help text separately.
@@ -133,9 +164,15 @@ const std::array kOptions{
                [](Options& o, std::string_view, std::string_view v) { return PositiveSecondsInto(o.adSeconds, v); }},
     OptionSpec{"--signed-in", "yes|no", "whether the games service signs in (default yes)",
                [](Options& o, std::string_view, std::string_view v) { return ChoiceInto(o.signedIn, v, kYesNo); }},
-    OptionSpec{"--consent", "KIND", "consent stand-in: required, not-required or error (default required)",
+    OptionSpec{"--consent", "STATUS[,FAILURE]",
+               "consent SDK: required, not-required, obtained, unknown or error (default required); "
+               "FAILURE update-error, load-error or show-error",
+               [](Options& o, std::string_view, std::string_view v) { return ConsentInto(o, v); }},
+    OptionSpec{"--region", "NAME", "region the games-service platform reports: eu asks gdpr, cn pipl (default eu)",
+               [](Options& o, std::string_view, std::string_view v) { return RegionInto(o, v); }},
+    OptionSpec{"--analytics-fault", "KIND", "failing start-up check: none, init, consent-check or dependencies",
                [](Options& o, std::string_view, std::string_view v) {
-                 return ChoiceInto(o.consent, v, kConsentKinds);
+                 return ChoiceInto(o.analyticsFault, v, kAnalyticsFaults);
                }},
     OptionSpec{"--window", "WxH", "window size in pixels, for example 1280x720",
                [](Options& o, std::string_view, std::string_view v) { return SizeInto(o.window, v); }},

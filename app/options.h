@@ -21,7 +21,12 @@ struct SceneRef {
 };
 
 enum class AdsMode { kFill, kNoFill, kError };
-enum class ConsentKind { kRequired, kNotRequired, kError };
+// The consent SDK's status for the player's region; kError is kRequired with a failing info update.
+enum class ConsentKind { kRequired, kNotRequired, kObtained, kUnknown, kError };
+// Which step of the consent flow fails.
+enum class ConsentFailure { kNone, kUpdate, kLoad, kShow };
+// Which games-service platform or analytics call fails.
+enum class AnalyticsFault { kNone, kInit, kConsentCheck, kDependencies };
 
 struct WindowSize {
   int width = 0;
@@ -48,6 +53,9 @@ struct Options {
   double adSeconds = 5;
   bool signedIn = true;
   ConsentKind consent = ConsentKind::kRequired;
+  ConsentFailure consentFailure = ConsentFailure::kNone;
+  std::string region = "eu";
+  AnalyticsFault analyticsFault = AnalyticsFault::kNone;
   std::optional<WindowSize> window;
   std::vector<std::filesystem::path> screenshots;
   std::vector<double> screenshotAt;

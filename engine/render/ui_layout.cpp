@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/render/hold_button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -131,7 +132,16 @@ UiFrame LayOutUi(const World& world, int width, int height, const WorldToScreen&
   frame.height = height;
   frame.scale = UiScale(width, height);
   Layout layout(frame, project);
-  for (const GameObject* root : world.RootObjects()) layout.Visit(*root, std::nullopt);
+  std::vector<std::pair<int, const GameObject*>> overlays;
+  for (const GameObject* root : world.RootObjects()) {
+    if (const auto* overlay = root->GetComponent<ScreenOverlay>()) {
+      overlays.emplace_back(overlay->layer, root);
+      continue;
+    }
+    layout.Visit(*root, std::nullopt);
+  }
+  std::stable_sort(overlays.begin(), overlays.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [layer, root] : overlays) layout.Visit(*root, std::nullopt);
   return frame;
 }
 

@@ -1,11 +1,16 @@
 #include "engine/services/ads_sdk.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "engine/core/log.h"
 #include "engine/device/device.h"
+#include "engine/services/banner_view.h"
 #include "engine/services/full_screen_ad.h"
+#include "engine/services/json_text.h"
 
 namespace engine {
 
@@ -89,6 +94,7 @@ void AdsSdk::BeginLoad(AdFormat format, std::string adUnitId, AdRequest request,
     }
   }
   loads_.push_back(AdLoadRecord{format, std::move(adUnitId), std::move(request), outcome});
+  WriteRequest(loads_.back());
   Enqueue(config_.loadSeconds, [result, onSdkThread = std::move(onSdkThread)] {
     if (onSdkThread) onSdkThread(result);
   });
@@ -112,7 +118,63 @@ void AdsSdk::ShowFullScreen(const std::shared_ptr<FullScreenAd>& ad, std::functi
     return;
   }
   ad->shown_ = true;
-  onScreen_ = OnScreen{ad->format(), std::move(events), std::move(onReward), 0, false};
+  onScreen_ = OnScreen{ad->format(), std::move(events), std::move(onReward), 0, false, ad->rewardLabel};
+}
+
+void AdsSdk::TrackBanner(std::weak_ptr<BannerView> view) {
+  std::erase_if(banners_, [&](const std::weak_ptr<BannerView>& b) {
+    return b.expired() || (!b.owner_before(view) && !view.owner_before(b));
+  });
+  banners_.push_back(std::move(view));
+}
+
+std::filesystem::path AdsSdk::RequestsFile() const {
+  return config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / kRequestsFileName;
+}
+
+std::string AdsSdk::FormatRequestLine(uint64_t seq, double time, const AdLoadRecord& record,
+                                      const std::map<std::string, bool, std::less<>>& consent) {
+  std::string line = fmt::format("{{\"seq\":{},\"t\":{:.3f},\"format\":", seq, time);
+  AppendJsonString(line, AdFormatName(record.format));
+  line += ",\"adUnitId\":";
+  AppendJsonString(line, record.adUnitId);
+  line += ",\"keywords\":[";
+  for (size_t i = 0; i < record.request.keywords.size(); ++i) {
+    if (i) line += ',';
+    AppendJsonString(line, record.request.keywords[i]);
+  }
+  line += "],\"extras\":{";
+  bool first = true;
+  for (const auto& [key, value] : record.request.extras) {
+    if (!first) line += ',';
+    first = false;
+    AppendJsonString(line, key);
+    line += ':';
+    AppendJsonString(line, value);
+  }
+  line += "},\"consent\":{";
+  first = true;
+  for (const auto& [key, value] : consent) {
+    if (!first) line += ',';
+    first = false;
+    AppendJsonString(line, key);
+    line += value ? ":true" : ":false";
+  }
+  line += "}}";
+  return line;
+}
+
+void AdsSdk::WriteRequest(const AdLoadRecord& record) {
+  const std::filesystem::path path = RequestsFile();
+  if (path.empty()) return;
+  const std::string line = FormatRequestLine(loads_.size(), world_.time().unscaledTime, record, consent_) + "\n";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "ab"), std::fclose);
+  const bool wrote =
+      file && std::fwrite(line.data(), 1, line.size(), file.get()) == line.size() && std::fflush(file.get()) == 0;
+  if (!wrote && !reportedRequestsFile_) {
+    reportedRequestsFile_ = true;
+    LogError("AdsSdk: cannot write the request record {}; requests go unrecorded", path.string());
+  }
 }
 
 void AdsSdk::CloseShownAd() {
@@ -148,6 +210,11 @@ void AdsSdk::Update(float /*dt*/) {
     onScreen_->seconds += world_.time().unscaledDeltaTime;
     if (onScreen_->seconds >= config_.adSeconds) FinishShownAd(true);
   }
+
+  std::optional<ShownAdPicture> picture;
+  if (onScreen_ && onScreen_->opened)
+    picture = ShownAdPicture{onScreen_->format, config_.adSeconds - onScreen_->seconds, onScreen_->rewardLabel};
+  screen_.Sync(banners_, picture, *this);
 
   const double now = world_.time().unscaledTime;
   std::vector<Job> due;

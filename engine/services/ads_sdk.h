@@ -10,9 +10,11 @@
 //
 // A shown full-screen ad puts the application in the background as on a
 // phone (World::SetApplicationPaused(true) the frame after Show, false when it
-// closes). Headless it is watched to its end and closes after adSeconds; a
-// windowed overlay reads adOnScreen() and calls CloseShownAd() from its close
-// button.
+// closes). It is watched to its end and closes after adSeconds, or earlier by
+// its close button. Banners and the shown ad are drawn as scene objects
+// (AdScreen). Every request received is written, one JSON object a line, to
+// ads_requests.jsonl in the data directory, with the mediation consent
+// metadata in force.
 
 #include <atomic>
 #include <condition_variable>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/services/ad_screen.h"
 #include "engine/services/ads_types.h"
 
 namespace engine {
@@ -55,6 +58,8 @@ struct FullScreenAdEvents {
 
 class AdsSdk final : public WorldSystem {
  public:
+  static constexpr std::string_view kRequestsFileName = "ads_requests.jsonl";
+
   AdsSdk(World& world, AdsSdkConfig config);
   // Stops the SDK thread; work not yet run is dropped.
   ~AdsSdk() override;
@@ -86,6 +91,12 @@ class AdsSdk final : public WorldSystem {
   double shownAdSeconds() const { return onScreen_ ? onScreen_->seconds : 0; }
   // Closes the shown ad now (the overlay's close button); a rewarded ad closed early pays nothing.
   void CloseShownAd();
+  // The request file; empty path without a data directory.
+  std::filesystem::path RequestsFile() const;
+  // One line of that file: {"seq":...,"t":...,"format":...,"adUnitId":...,"keywords":[...],"extras":{...},
+  // "consent":{...}}, t in unscaled game seconds.
+  static std::string FormatRequestLine(uint64_t seq, double time, const AdLoadRecord& record,
+                                       const std::map<std::string, bool, std::less<>>& consent);
 
   // Blocks until the SDK thread has run everything handed to it so far (asynchronous mode).
   void WaitIdle();
@@ -103,6 +114,8 @@ class AdsSdk final : public WorldSystem {
                  std::function<void(const LoadResult&)> onSdkThread);
   // Shows `ad`, or reports a failure to show it; `onReward` (SDK thread) when watched to its end.
   void ShowFullScreen(const std::shared_ptr<FullScreenAd>& ad, std::function<void(const Reward&)> onReward);
+  // A banner view that may go on screen (its first load).
+  void TrackBanner(std::weak_ptr<BannerView> view);
 
  private:
   struct Job {
@@ -116,6 +129,7 @@ class AdsSdk final : public WorldSystem {
     std::function<void(const Reward&)> onReward;
     double seconds = 0;
     bool opened = false;
+    std::string rewardLabel;
   };
 
   // Main thread: runs `work` on the SDK thread once `delay` unscaled seconds have passed.
@@ -123,6 +137,7 @@ class AdsSdk final : public WorldSystem {
   void FinishShownAd(bool watchedToEnd);
   void HandOver(std::vector<Job> jobs);
   void Run();
+  void WriteRequest(const AdLoadRecord& record);
 
   World& world_;
   AdsSdkConfig config_;
@@ -133,6 +148,9 @@ class AdsSdk final : public WorldSystem {
   bool initStarted_ = false;
 
   std::map<std::string, bool, std::less<>> consent_;
+  std::vector<std::weak_ptr<BannerView>> banners_;
+  AdScreen screen_{world_};
+  bool reportedRequestsFile_ = false;
 
   std::atomic<bool> initialized_{false};
   std::mutex mutex_;

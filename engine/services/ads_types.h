@@ -3,6 +3,7 @@
 // sizes and the small results its callbacks carry.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,6 +37,8 @@ struct AdsSdkConfig {
   // Each frame waits for the SDK thread to finish the work handed to it that frame, so its
   // reports reach the next frame's main-thread queue: repeatable runs. Off: fully asynchronous.
   bool lockstep = true;
+  // Where every request received is written (ads_requests.jsonl); empty: not written.
+  std::filesystem::path dataDir;
 };
 
 // What a load asks for: keywords and string extras.

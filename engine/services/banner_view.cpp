@@ -7,6 +7,7 @@ BannerView::BannerView(AdsSdk& sdk, std::string adUnitId, AdSize size, AdPositio
 
 void BannerView::LoadAd(AdRequest request) {
   if (destroyed_) return;
+  sdk_->TrackBanner(weak_from_this());
   sdk_->BeginLoad(AdFormat::kBanner, adUnitId_, std::move(request),
                   [view = weak_from_this(), loaded = OnBannerAdLoaded,
                    failed = OnBannerAdLoadFailed](const AdsSdk::LoadResult& result) {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/services/json_text.h"
 
 namespace engine {
 namespace {
@@ -42,6 +43,8 @@ size_t Utf8SequenceLength(std::string_view text, size_t i) {
   if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return length;
 }
+
+}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
@@ -92,6 +95,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+
+namespace {
 
 int64_t NowUnixMs() {
   using namespace std::chrono;

@@ -28,6 +28,8 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
   std::function<void()> OnAdImpressionRecorded;
   std::function<void()> OnAdClicked;
   std::function<void(const AdValue&)> OnAdPaid;
+  // What the game pays for watching it, as the ad's screen shows it ("2000 coins"); rewarded ads.
+  std::string rewardLabel;
 
   AdFormat format() const { return format_; }
   const std::string& adUnitId() const { return adUnitId_; }

@@ -12,6 +12,7 @@
 #include "engine/device/device.h"
 #include "engine/services/ads_sdk.h"
 #include "engine/services/banner_view.h"
+#include "engine/services/consent_sdk.h"
 #include "engine/services/full_screen_ad.h"
 #include "engine/store/progress_store.h"
 #include "game/ads/extra_time_receiver.h"
@@ -83,6 +84,7 @@ void AdsCallerManager::Awake() {
   }
   _instance = this;
   world().DontDestroyOnLoad(gameObject());
+  ClearStaleCoinsMarker("left by an earlier run that ended during a video");
 }
 
 void AdsCallerManager::Start() {
@@ -95,7 +97,13 @@ void AdsCallerManager::Start() {
 }
 
 void AdsCallerManager::OnApplicationPause(bool paused) {
-  if (paused || _instance.Get() != this) return;
+  if (paused || _instance.Get() != this || !Running()) return;
+  // The return from our own interstitial or video: its closed event may not have come yet
+  // (a scene load meanwhile clears otherAdsShowingBool), and it must not open a second ad.
+  if (ownAdOnScreen_) {
+    otherAdsShowingBool = false;
+    return;
+  }
   if (otherAdsShowingBool) {
     otherAdsShowingBool = false;
     return;
@@ -103,9 +111,15 @@ void AdsCallerManager::OnApplicationPause(bool paused) {
   ShowAppOpenAd();
 }
 
+bool AdsCallerManager::Running() const { return gameObject().activeInHierarchy(); }
+
 // --- start-up and requests ---------------------------------------------------
 
 void AdsCallerManager::DelaySett() {
+  if (!Running()) {
+    engine::LogInfo("AdsCallerManager: switched off by the start-up gate; the ads SDK is not started");
+    return;
+  }
   engine::AdsSdk* sdk = Sdk();
   if (!sdk) return;
   sdk->Initialize(OnMainThread<const engine::InitializationStatus&>(
@@ -114,6 +128,7 @@ void AdsCallerManager::DelaySett() {
 
 void AdsCallerManager::HandleInitCompleteAction() {
   statusText = "Initialization complete.";
+  if (!Running()) return;
   if (GetKey(kLowerDvc) == 0) RequestAndLoadRewardedInterstitialAd();
   if (UseBanner) {
     InitBanner();
@@ -124,15 +139,34 @@ void AdsCallerManager::HandleInitCompleteAction() {
   RequestAndLoadAppOpenAd();
 }
 
+bool AdsCallerManager::PersonalisedAdsAllowed() {
+  if (GetKey(kNpa) != 0) return false;
+  const engine::ConsentSdk* consent = world().GetService<engine::ConsentSdk>();
+  if (!consent) return true;
+  const engine::ConsentChoice choice = consent->choice();
+  if (choice == engine::ConsentChoice::kDoNotConsent) return false;
+  switch (consent->GetConsentStatus()) {
+    case engine::ConsentStatus::kNotRequired:
+    case engine::ConsentStatus::kObtained:
+      return true;
+    case engine::ConsentStatus::kRequired:
+    case engine::ConsentStatus::kUnknown:
+      break;
+  }
+  // Consent is (or may be) required: only a yes, in the form or in the game's own dialog, counts.
+  return choice == engine::ConsentChoice::kConsent || GetKey(kSetGDPRonce) != 0;
+}
+
 engine::AdRequest AdsCallerManager::CreateAdRequest() {
-  const bool personalised = GetKey(kNpa) == 0;
+  const bool personalised = PersonalisedAdsAllowed();
   if (engine::AdsSdk* sdk = Sdk()) {
     sdk->SetMediationConsent("gdpr.consent", personalised);
     sdk->SetMediationConsent("privacy.consent", personalised);
   }
   engine::AdRequest request;
   if (personalised) request.keywords.push_back("game");
-  request.extras["npa"] = std::to_string(npaValue);
+  // A decline counts from the next request on, not from the next process.
+  request.extras["npa"] = personalised ? std::to_string(npaValue) : "1";
   return request;
 }
 
@@ -304,6 +338,7 @@ void AdsCallerManager::OnInterstitialLoaded(std::shared_ptr<engine::Interstitial
   });
   ad->OnAdFullScreenContentClosed = OnMainThread<>([](AdsCallerManager& m) {
     m.otherAdsShowingBool = true;
+    m.ownAdOnScreen_ = false;
     m.PrintStatus("Interstitial ad closed.");
     m.RequestInterstitial();
     m.SetObjectActive(m.LoadingPanel, false);
@@ -314,6 +349,7 @@ void AdsCallerManager::OnInterstitialLoaded(std::shared_ptr<engine::Interstitial
   ad->OnAdFullScreenContentFailed =
       OnMainThread<const engine::AdError&>([](AdsCallerManager& m, const engine::AdError& e) {
         m.PrintStatus("Interstitial ad failed to show with error: " + e.message);
+        m.ownAdOnScreen_ = false;
         m.SetObjectActive(m.LoadingPanel, false);
       });
   ad->OnAdPaid = OnMainThread<const engine::AdValue&>([](AdsCallerManager& m, const engine::AdValue& value) {
@@ -327,6 +363,7 @@ bool AdsCallerManager::ShowInterstitial() {
     return false;
   }
   otherAdsShowingBool = true;
+  ownAdOnScreen_ = true;
   interstitialAd->Show();
   return true;
 }
@@ -343,6 +380,7 @@ engine::Routine AdsCallerManager::DelayedInterstitial(engine::Handle<AdsCallerMa
   AdsCallerManager* m = self.Get();
   if (!m) co_return;
   if (m->interstitialAd && m->interstitialAd->CanShowAd()) {
+    m->ownAdOnScreen_ = true;
     m->interstitialAd->Show();
   } else {
     m->SetObjectActive(m->LoadingPanel, false);
@@ -380,6 +418,8 @@ void AdsCallerManager::OnRewardedLoaded(std::shared_ptr<engine::RewardedIntersti
   ad->OnAdFullScreenContentClosed = OnMainThread<>([](AdsCallerManager& m) {
     m.PrintStatus("Rewarded interstitial ad closed.");
     m.otherAdsShowingBool = false;
+    m.ownAdOnScreen_ = false;
+    m.rewardedOnScreen_ = false;
     if (!m.rewardEarnedThisShow_) m.ClearStaleCoinsMarker("the video was closed before its reward");
     m.RequestAndLoadRewardedInterstitialAd();
   });
@@ -390,6 +430,8 @@ void AdsCallerManager::OnRewardedLoaded(std::shared_ptr<engine::RewardedIntersti
   ad->OnAdFullScreenContentFailed =
       OnMainThread<const engine::AdError&>([](AdsCallerManager& m, const engine::AdError& e) {
         m.PrintStatus("Rewarded interstitial ad failed to show with error: " + e.message);
+        m.rewardedOnScreen_ = false;
+        m.ownAdOnScreen_ = false;
         m.ClearStaleCoinsMarker("the video could not be shown");
       });
   ad->OnAdPaid = OnMainThread<const engine::AdValue&>([](AdsCallerManager& m, const engine::AdValue& value) {
@@ -404,9 +446,18 @@ void AdsCallerManager::RewardedAdShowMultiple() {
     ClearStaleCoinsMarker("no video can be shown on this device now");
     return;
   }
+  if (rewardedOnScreen_) {
+    engine::LogInfo("AdsCallerManager: a rewarded video is already on screen; the second request is ignored");
+    return;
+  }
   if (rewardedInterstitialAd) {
     otherAdsShowingBool = true;
     rewardEarnedThisShow_ = false;
+    rewardedInterstitialAd->rewardLabel = GetKey(k2kcoins) != 0 ? "2000 coins" : "extra time";
+    if (rewardedInterstitialAd->CanShowAd()) {
+      rewardedOnScreen_ = true;
+      ownAdOnScreen_ = true;
+    }
     rewardedInterstitialAd->Show(
         OnMainThread<const engine::Reward&>([](AdsCallerManager& m, const engine::Reward&) { m.GrantReward(); }));
     return;
@@ -453,6 +504,7 @@ void AdsCallerManager::ClearStaleCoinsMarker(std::string_view why) {
 // --- app-open ad -------------------------------------------------------------------
 
 void AdsCallerManager::RequestAndLoadAppOpenAd() {
+  if (!Running()) return;
   engine::AdsSdk* sdk = Sdk();
   if (!sdk) return;
   DestroyAppOpenAd();

@@ -112,8 +112,12 @@ class AdsCallerManager : public engine::Component {
   void DelaySett();
   // The start-up requests, run on the main thread once the SDK is ready.
   void HandleInitCompleteAction();
-  // A fresh request: keyword "game" only with "npa" 0, extra "npa" = npaValue, and the consent metadata.
+  // A fresh request: personalised (keyword "game", extra "npa" = npaValue, consent flags true) only
+  // when PersonalisedAdsAllowed; else no keyword, "npa" "1" and both flags false.
   engine::AdRequest CreateAdRequest();
+  // No decline in the game's dialog ("npa") or the consent SDK, and, where consent is required or
+  // unknown, a yes in either; where the SDK needs no consent, "npa" 0 as stored.
+  bool PersonalisedAdsAllowed();
 
   // --- banners -------------------------------------------------------------
   void InitBanner();
@@ -188,8 +192,13 @@ class AdsCallerManager : public engine::Component {
   bool AdsAllowed();  // "PServicesDB" 0 and online
   bool ScreenFitsRectangle() const;
 
+  // Whether the manager's object is switched on (the gate may switch it off after it woke).
+  bool Running() const;
+
   std::shared_ptr<engine::MainThreadQueue> mainThread_;
   bool rewardEarnedThisShow_ = false;
+  bool ownAdOnScreen_ = false;     // an interstitial or video we showed, until its closed or failed event
+  bool rewardedOnScreen_ = false;  // the rewarded video, likewise
   bool reportedNoSdk_ = false;
 };
 

@@ -22,7 +22,11 @@ void InstallGame(engine::World& world, GameConfig config) {
   world.AddService(std::make_unique<engine::AudioListenerState>());
   world.AddService(std::make_unique<engine::RenderSettings>());
   world.AddService(std::make_unique<engine::MaterialLibrary>());
+  if (config.ads.dataDir.empty()) config.ads.dataDir = config.dataDir;
   engine::InstallAdsSdk(world, config.ads);
+  if (config.consent.dataDir.empty()) config.consent.dataDir = config.dataDir;
+  engine::InstallConsentSdk(world, config.consent);
+  engine::InstallAnalyticsPlatform(world, config.analytics);
   world.AddService(
       std::make_unique<engine::GamesService>(world, engine::GamesServiceConfig{config.gamesSignedIn, config.dataDir}));
   RegisterScenes(world);

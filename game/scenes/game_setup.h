@@ -9,6 +9,8 @@
 #include "engine/core/world.h"
 #include "engine/device/device.h"
 #include "engine/services/ads_sdk.h"
+#include "engine/services/analytics_platform.h"
+#include "engine/services/consent_sdk.h"
 #include "engine/services/event_analytics.h"
 #include "engine/store/progress_store.h"
 #include "game/progress/world_services.h"
@@ -24,8 +26,12 @@ struct GameConfig {
   engine::EventAnalytics::Mode analyticsMode = engine::EventAnalytics::Mode::Normal;
   // Null: addresses are only logged (tests); the executable opens them with xdg-open.
   engine::UrlOpener urlOpener;
-  // How the ads stand-in answers.
+  // How the ads stand-in answers; its requests are recorded in dataDir.
   engine::AdsSdkConfig ads;
+  // The consent SDK's status and failures; its answer is kept in dataDir.
+  engine::ConsentSdkConfig consent;
+  // The games-service platform's region and failures.
+  engine::AnalyticsPlatformConfig analytics;
   // Whether the games-service stand-in signs the player in.
   bool gamesSignedIn = true;
 };

@@ -35,9 +35,18 @@ TEST(ParseOptionsTest, DefaultsWithNoArguments) {
 TEST(ParseOptionsTest, GoodCommandLines) {
   const std::vector<GoodCase> cases{
       {{"--headless"}, [](const Options& o) { EXPECT_TRUE(o.headless); }},
-      {{"--scene", "2"}, [](const Options& o) { EXPECT_EQ(o.scene, (SceneRef{2, ""})); }},
-      {{"--scene=MainMenu"}, [](const Options& o) { EXPECT_EQ(o.scene, (SceneRef{std::nullopt, "MainMenu"})); }},
-      {{"--scene", "0"}, [](const Options& o) { EXPECT_EQ(o.scene, (SceneRef{0, ""})); }},
+      {{"--scene", "2"},
+       [](const Options& o) {
+         EXPECT_EQ(o.scene, (SceneRef{2, ""}));
+       }},
+      {{"--scene=MainMenu"},
+       [](const Options& o) {
+         EXPECT_EQ(o.scene, (SceneRef{std::nullopt, "MainMenu"}));
+       }},
+      {{"--scene", "0"},
+       [](const Options& o) {
+         EXPECT_EQ(o.scene, (SceneRef{0, ""}));
+       }},
       {{"--run", "a b.scn"}, [](const Options& o) { EXPECT_EQ(o.runFile, "a b.scn"); }},
       {{"--data-dir=/tmp/x"}, [](const Options& o) { EXPECT_EQ(o.dataDir, "/tmp/x"); }},
       {{"--seed", "0"}, [](const Options& o) { EXPECT_EQ(o.seed, 0u); }},
@@ -51,7 +60,18 @@ TEST(ParseOptionsTest, GoodCommandLines) {
       {{"--signed-in=no"}, [](const Options& o) { EXPECT_FALSE(o.signedIn); }},
       {{"--consent", "not-required"}, [](const Options& o) { EXPECT_EQ(o.consent, ConsentKind::kNotRequired); }},
       {{"--consent", "error"}, [](const Options& o) { EXPECT_EQ(o.consent, ConsentKind::kError); }},
-      {{"--window", "1280x720"}, [](const Options& o) { EXPECT_EQ(o.window, (WindowSize{1280, 720})); }},
+      {{"--consent", "unknown,show-error"},
+       [](const Options& o) {
+         EXPECT_EQ(o.consent, ConsentKind::kUnknown);
+         EXPECT_EQ(o.consentFailure, ConsentFailure::kShow);
+       }},
+      {{"--region", "cn"}, [](const Options& o) { EXPECT_EQ(o.region, "cn"); }},
+      {{"--analytics-fault", "consent-check"},
+       [](const Options& o) { EXPECT_EQ(o.analyticsFault, AnalyticsFault::kConsentCheck); }},
+      {{"--window", "1280x720"},
+       [](const Options& o) {
+         EXPECT_EQ(o.window, (WindowSize{1280, 720}));
+       }},
       {{"--profile=3"}, [](const Options& o) { EXPECT_EQ(o.profileSeconds, 3.0); }},
       {{"--fixed-hz", "30", "--fixed-hz", "120"}, [](const Options& o) { EXPECT_EQ(o.fixedHz, 120); }},
       {{"--screenshot", "a.png", "--screenshot-at", "0", "--screenshot=b.png", "--screenshot-at=1.5"},
@@ -72,7 +92,8 @@ TEST(ParseOptionsTest, GoodCommandLines) {
                                                                {"--platform", "Android"},
                                                                {"--packages", "a,b"}}));
        }},
-      {{"--os", "Android OS 13 / API-33"}, [](const Options& o) {
+      {{"--os", "Android OS 13 / API-33"},
+       [](const Options& o) {
          EXPECT_EQ(o.deviceOptions, (std::vector<DeviceOption>{{"--os", "Android OS 13 / API-33"}}));
        }},
   };
@@ -122,7 +143,11 @@ TEST(ParseOptionsTest, BadCommandLinesNameOptionAndValue) {
       {{"--ads", "maybe"}, "--ads: 'maybe' is not one of fill, nofill, error"},
       {{"--ads", "Fill"}, "--ads: 'Fill' is not one of"},
       {{"--signed-in", "true"}, "--signed-in: 'true' is not one of yes, no"},
-      {{"--consent", "none"}, "--consent: 'none' is not one of required, not-required, error"},
+      {{"--consent", "none"}, "--consent: 'none' is not one of required, not-required, obtained, unknown, error"},
+      {{"--consent", "required,sideways"}, "--consent: 'sideways' is not one of update-error, load-error, show-error"},
+      {{"--consent", "required,"}, "--consent: '' is not one of update-error"},
+      {{"--region", "EU"}, "--region: 'EU' is not a region name"},
+      {{"--analytics-fault", "all"}, "--analytics-fault: 'all' is not one of none, init, consent-check, dependencies"},
       {{"--window", "800"}, "--window: '800' is not a size WxH"},
       {{"--window", "800x"}, "--window: '800x' is not a size WxH"},
       {{"--window", "x600"}, "--window: 'x600' is not"},
@@ -145,7 +170,8 @@ TEST(ParseOptionsTest, BadCommandLinesNameOptionAndValue) {
 }
 
 TEST(ParseOptionsTest, HelpAndVersionStopParsing) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"--headless", "-h", "--bogus"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--headless", "-h", "--bogus"}}) {
     OptionsResult result = ParseOptions(args);
     EXPECT_TRUE(result.helpRequested);
     EXPECT_FALSE(result.options);
@@ -168,13 +194,33 @@ TEST(ParseOptionsTest, ArgvSkipsProgramName) {
 
 TEST(ParseOptionsTest, EveryOptionIsAcceptedAndInTheHelp) {
   const std::vector<std::pair<std::string, std::string>> options{
-      {"--headless", ""},        {"--scene", "1"},          {"--run", "f"},         {"--data-dir", "d"},
-      {"--seed", "1"},           {"--fixed-hz", "60"},      {"--max-seconds", "1"}, {"--ads", "fill"},
-      {"--ad-seconds", "1"},     {"--signed-in", "yes"},    {"--consent", "required"},
-      {"--window", "640x480"},   {"--screenshot", "s.png"}, {"--screenshot-at", "1"},
-      {"--profile", "1"},        {"--memory-mb", "512"},    {"--language", "French"},
-      {"--platform", "Android"}, {"--os", "x"},             {"--offline", ""},      {"--screen", "640x480"},
-      {"--packages", "a"},       {"--help", ""},            {"-h", ""},             {"--version", ""},
+      {"--headless", ""},
+      {"--scene", "1"},
+      {"--run", "f"},
+      {"--data-dir", "d"},
+      {"--seed", "1"},
+      {"--fixed-hz", "60"},
+      {"--max-seconds", "1"},
+      {"--ads", "fill"},
+      {"--ad-seconds", "1"},
+      {"--signed-in", "yes"},
+      {"--consent", "required"},
+      {"--region", "cn"},
+      {"--analytics-fault", "init"},
+      {"--window", "640x480"},
+      {"--screenshot", "s.png"},
+      {"--screenshot-at", "1"},
+      {"--profile", "1"},
+      {"--memory-mb", "512"},
+      {"--language", "French"},
+      {"--platform", "Android"},
+      {"--os", "x"},
+      {"--offline", ""},
+      {"--screen", "640x480"},
+      {"--packages", "a"},
+      {"--help", ""},
+      {"-h", ""},
+      {"--version", ""},
   };
   std::string help = HelpText();
   for (const auto& [name, value] : options) {

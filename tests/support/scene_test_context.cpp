@@ -30,6 +30,8 @@ SceneTestContext::SceneTestContext(SceneTestOptions options)
   config.store = std::make_unique<engine::MemoryStore>(options.keys);
   config.dataDir = dataDir_.path();
   config.ads = options.ads;
+  config.consent = options.consent;
+  config.analytics = options.analytics;
   config.urlOpener = [this](const std::string& url) {
     openedUrls_.push_back(url);
     return true;

@@ -12,6 +12,8 @@
 #include "engine/core/world.h"
 #include "engine/device/device.h"
 #include "engine/services/ads_sdk.h"
+#include "engine/services/analytics_platform.h"
+#include "engine/services/consent_sdk.h"
 #include "engine/store/progress_store.h"
 
 namespace airtime::test {
@@ -35,6 +37,8 @@ struct SceneTestOptions {
   uint64_t seed = 1;
   float fixedDeltaTime = 1.0f / 60.0f;
   engine::AdsSdkConfig ads;
+  engine::ConsentSdkConfig consent;  // its answer is kept in the context's data directory
+  engine::AnalyticsPlatformConfig analytics;
 };
 
 class SceneTestContext {

@@ -280,7 +280,78 @@ TEST(RewardedAdShowMultiple, ASecondShowOfTheSameAdFailsAndPaysNothing) {
   EXPECT_EQ(level->extraTimes, 1);
 }
 
+TEST(RewardedAdShowMultiple, ASecondTapWhileTheVideoIsOnScreenKeepsTheFirstVideosCoins) {
+  AdsWorld w(WithKeys({{std::string(kTotalPoints), 100}}));
+  AdsCallerManager& ads = w.Boot();
+  w.Load(kMenuScene);
+  w.store().SetInt(k2kcoins, 1);
+  ads.RewardedAdShowMultiple();
+  w.Seconds(1);
+  ASSERT_TRUE(w.sdk().adOnScreen());
+  ads.RewardedAdShowMultiple();
+  w.Seconds(0.5);
+  EXPECT_EQ(w.store().GetInt(k2kcoins), 1) << "the refused second show leaves the marker alone";
+  w.Seconds(4);
+  EXPECT_EQ(w.store().GetInt(kTotalPoints), 2100);
+  EXPECT_EQ(w.store().GetInt(k2kcoins), 0);
+  EXPECT_EQ(w.world().FindObjectOfType<MenuSpy>()->calls.size(), 2u);
+}
+
+TEST(RewardedAdShowMultiple, AMarkerLeftByAKilledRunIsClearedAtWakeAndTheRewardIsExtraTime) {
+  AdsWorld w(WithKeys({{std::string(k2kcoins), 1}, {std::string(kTotalPoints), 100}}));
+  AdsCallerManager& ads = w.Boot();
+  EXPECT_EQ(w.store().GetInt(k2kcoins), 0);
+  w.Load(kQuietLevelScene);
+  ads.RewardedAdShowMultiple();
+  w.Seconds(5.5);
+  EXPECT_EQ(w.world().FindObjectOfType<LevelSpy>()->extraTimes, 1);
+  EXPECT_EQ(w.store().GetInt(kTotalPoints), 100);
+}
+
+TEST(AdScreen, BannersAndTheShownAdAreOnScreenWithTheirSecondsRewardAndCloseButton) {
+  AdsWorld w(WithKeys({{std::string(kTotalPoints), 100}}));
+  AdsCallerManager& ads = w.Boot();
+  w.Frames(1);
+  EXPECT_FALSE(w.ctx().IsActive("AdBanner adaptive top")) << "hidden by its first load";
+  ads.ShowBanner();
+  ads.ShowBanner_2();
+  w.Frames(1);
+  EXPECT_TRUE(w.ctx().IsActive("AdBanner adaptive top"));
+  EXPECT_TRUE(w.ctx().IsActive("AdBanner 300x250 bottom left"));
+  ads.HideBanner();
+  w.Frames(1);
+  EXPECT_FALSE(w.ctx().IsActive("AdBanner adaptive top"));
+
+  w.Load(kMenuScene);
+  w.store().SetInt(k2kcoins, 1);
+  ads.RewardedAdShowMultiple();
+  w.Frames(2);
+  ASSERT_TRUE(w.ctx().IsActive("FullScreenAd"));
+  EXPECT_EQ(w.ctx().TextOf("FullScreenAdTitle"), "Test ad: rewarded interstitial");
+  EXPECT_EQ(w.ctx().TextOf("FullScreenAdReward"), "Reward: 2000 coins");
+  EXPECT_EQ(w.ctx().TextOf("FullScreenAdSeconds"), "Reward in 5 s");
+  w.Seconds(2);
+  EXPECT_EQ(w.ctx().TextOf("FullScreenAdSeconds"), "Reward in 3 s");
+  ASSERT_TRUE(w.ctx().Click("FullScreenAdClose"));
+  w.Frames(2);
+  EXPECT_FALSE(w.ctx().IsActive("FullScreenAd"));
+  EXPECT_EQ(w.store().GetInt(kTotalPoints), 100) << "closed before its end: no reward";
+}
+
 // --- app-open --------------------------------------------------------------------
+
+TEST(AppOpenAd, NoneFollowsAnInterstitialThatASceneLoadCoveredWhileOnScreen) {
+  AdsWorld w;
+  w.Boot();
+  w.Load(kLevelWithAdScene);
+  w.Seconds(1.5);
+  ASSERT_EQ(w.sdk().shownAdFormat(), AdFormat::kInterstitial);
+  w.Load(kLevelWithAdScene);  // its own delayed interstitial finds the one on screen
+  for (int i = 0; i < 8 * 60; ++i) {
+    w.Frames(1);
+    ASSERT_NE(w.sdk().shownAdFormat(), AdFormat::kAppOpen) << "frame " << i;
+  }
+}
 
 TEST(AppOpenAd, ReturnToTheForegroundShowsItThenLoadsAFreshOneForTheNextReturn) {
   AdsWorld w;

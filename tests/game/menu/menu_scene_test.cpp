@@ -66,7 +66,7 @@ TEST(MenuScene, AFreshPlayerPicksCareerLevelOneThroughTheButtons) {
 TEST(MenuWithAds, ARewardedVideoLiftsTheBalanceToThePriceAndCompletesThePurchase) {
   MenuWorld w(MenuWorldOptions{.keys = {{"FirstTime", 1}, {"TotalPoints", kVehiclePrices[1] - 2000}}});
   ASSERT_TRUE(w.ctx().Load("0"));
-  w.Seconds(1.5);
+  w.Seconds(7.5);
   ASSERT_EQ(w.Scene(), "MainMenu");
   AdsCallerManager* ads = AdsCallerManager::Instance(w.world());
   ASSERT_TRUE(ads) << "the start scene's ad manager survives into the menu";
@@ -90,7 +90,7 @@ TEST(MenuWithAds, ARewardedVideoLiftsTheBalanceToThePriceAndCompletesThePurchase
 TEST(MenuWithAds, MenuStartShowsTheDelayedInterstitialAndHidesBothBanners) {
   MenuWorld w;
   ASSERT_TRUE(w.ctx().Load("0"));
-  w.Seconds(1.5);
+  w.Seconds(7.5);
   ASSERT_EQ(w.Scene(), "MainMenu");
   w.Seconds(1.0);
   EXPECT_TRUE(w.world().GetService<engine::AdsSdk>()->adOnScreen()) << "the delayed interstitial, 1 s after the start";

@@ -6,10 +6,10 @@
 namespace airtime::test {
 namespace {
 
-TEST(PlaceholderScenes, StartMovesOnToTheMenuWhichPaysFirstRunCoinsOnce) {
+TEST(StartScenes, TheSplashMovesOnToTheMenuWhichPaysFirstRunCoinsOnce) {
   SceneTestContext game;
   ASSERT_TRUE(game.Load("0"));
-  game.Seconds(1.5);
+  game.Seconds(7.5);
   EXPECT_EQ(game.world().activeScene().name, "MainMenu");
   EXPECT_EQ(game.TextOf("TotalCoins"), "2000");
   game.store().SetInt(kTotalPoints, 150);

@@ -1,0 +1,226 @@
+#include "engine/services/consent_sdk.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/device/device.h"
+#include "engine/render/rect_transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/screen_overlay.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kConsentText = "consent";
+constexpr std::string_view kDoNotConsentText = "do-not-consent";
+constexpr int kConsentFormLayer = 10;
+
+GameObject& Label(World& world, const char* name, GameObject& parent, std::string text, int size, UiPoint anchor,
+                  UiPoint box, UiPoint position) {
+  GameObject& o = world.CreateObject(name, &parent);
+  auto& label = o.AddComponent<Text>();
+  label.text = std::move(text);
+  label.fontSize = size;
+  label.color = Color{0.1f, 0.1f, 0.12f, 1};
+  RectOf(o).Place(anchor, box, position);
+  return o;
+}
+
+}  // namespace
+
+std::string_view ConsentStatusName(ConsentStatus status) {
+  switch (status) {
+    case ConsentStatus::kUnknown:
+      return "Unknown";
+    case ConsentStatus::kNotRequired:
+      return "NotRequired";
+    case ConsentStatus::kRequired:
+      return "Required";
+    case ConsentStatus::kObtained:
+      return "Obtained";
+  }
+  return "Unknown";
+}
+
+void ConsentForm::Show(ConsentDone onDismissed) { sdk_->ShowForm(std::move(onDismissed)); }
+
+ConsentSdk::ConsentSdk(World& world, ConsentSdkConfig config)
+    : world_(world), config_(std::move(config)), worker_(config_.lockstep) {
+  const std::filesystem::path file = AnswerFile();
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::exists(file, ec)) return;
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  if (line == kConsentText) {
+    choice_ = ConsentChoice::kConsent;
+  } else if (line == kDoNotConsentText) {
+    choice_ = ConsentChoice::kDoNotConsent;
+  } else {
+    LogError("Consent SDK: {}: line 1: '{}' is not '{}' or '{}'; the kept answer is ignored", file.string(), line,
+             kConsentText, kDoNotConsentText);
+  }
+}
+
+std::filesystem::path ConsentSdk::AnswerFile() const {
+  return config_.dataDir.empty() ? std::filesystem::path() : config_.dataDir / kFileName;
+}
+
+void ConsentSdk::Later(std::function<void()> work) {
+  worker_.Enqueue(world_.time().unscaledTime + config_.answerSeconds, std::move(work));
+}
+
+void ConsentSdk::RequestConsentInfoUpdate(ConsentRequestParameters /*parameters*/, ConsentDone done) {
+  const Device* device = world_.GetService<Device>();
+  const bool offline = device && !device->Profile().internetReachable;
+  const bool fails = config_.failure == ConsentFailure::kInfoUpdate;
+  Later([this, fails, offline, done = std::move(done)] {
+    if (fails || offline) {
+      if (done) done(FormError{1, offline ? "no internet connection" : "the consent server could not be reached"});
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      updated_ = true;
+    }
+    if (done) done(std::nullopt);
+  });
+}
+
+bool ConsentSdk::IsConsentFormAvailable() const {
+  std::lock_guard lock(mutex_);
+  return updated_;
+}
+
+ConsentStatus ConsentSdk::GetConsentStatus() const {
+  std::lock_guard lock(mutex_);
+  return choice_ != ConsentChoice::kNone ? ConsentStatus::kObtained : config_.status;
+}
+
+ConsentChoice ConsentSdk::choice() const {
+  std::lock_guard lock(mutex_);
+  return choice_;
+}
+
+void ConsentSdk::LoadConsentForm(std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> done) {
+  const bool fails = config_.failure == ConsentFailure::kFormLoad;
+  Later([this, fails, done = std::move(done)] {
+    if (!done) return;
+    if (fails) {
+      done(nullptr, FormError{2, "no form is configured for this app"});
+      return;
+    }
+    done(std::make_shared<ConsentForm>(*this), std::nullopt);
+  });
+}
+
+void ConsentSdk::ShowForm(ConsentDone onDismissed) {
+  std::optional<FormError> failure;
+  if (config_.failure == ConsentFailure::kFormShow) {
+    failure = FormError{3, "the form could not be presented"};
+  } else if (formOnScreen()) {
+    failure = FormError{4, "a form is already on screen"};
+  }
+  if (failure) {
+    worker_.Enqueue(world_.time().unscaledTime, [onDismissed = std::move(onDismissed), error = *failure] {
+      if (onDismissed) onDismissed(error);
+    });
+    return;
+  }
+  onDismissed_ = std::move(onDismissed);
+  BuildFormObjects();
+}
+
+void ConsentSdk::BuildFormObjects() {
+  GameObject& root = world_.CreateObject("ConsentForm");
+  world_.DontDestroyOnLoad(root);
+  root.AddComponent<ScreenOverlay>().layer = kConsentFormLayer;
+  root.AddComponent<Image>().color = Color{0, 0, 0, 0.72f};
+  RectOf(root).Stretch();
+
+  GameObject& card = world_.CreateObject("ConsentFormCard", &root);
+  card.AddComponent<Image>().color = Color{0.96f, 0.96f, 0.97f, 1};
+  RectOf(card).Place(anchors::kCentre, {820, 460});
+
+  Label(world_, "ConsentFormTitle", card, "Personalised ads", 40, anchors::kTop, {760, 70}, {0, 60});
+  Label(world_, "ConsentFormText", card,
+        "Airtime and its ad partners would like to use data from this device to show ads that suit you.", 24,
+        anchors::kCentre, {760, 60}, {0, -60});
+  Label(world_, "ConsentFormHint", card, "Ads appear either way; you can change your mind later in the settings.", 20,
+        anchors::kCentre, {760, 40}, {0, 0});
+
+  auto button = [&](const char* name, const char* labelName, const char* text, float x, Color color,
+                    ConsentChoice choice) {
+    GameObject& o = world_.CreateObject(name, &card);
+    o.AddComponent<Image>().color = color;
+    o.AddComponent<Button>().AddListener([this, choice] { Answer(choice); });
+    RectOf(o).Place(anchors::kBottom, {340, 80}, {x, -80});
+    GameObject& l = world_.CreateObject(labelName, &o);
+    auto& label = l.AddComponent<Text>();
+    label.text = text;
+    label.fontSize = 28;
+    RectOf(l).Stretch();
+  };
+  button("ConsentFormConsent", "ConsentFormConsentLabel", "Consent", 185, Color{0.10f, 0.45f, 0.85f, 1},
+         ConsentChoice::kConsent);
+  button("ConsentFormDoNotConsent", "ConsentFormDoNotConsentLabel", "Do not consent", -185,
+         Color{0.35f, 0.37f, 0.42f, 1}, ConsentChoice::kDoNotConsent);
+  form_ = Handle<GameObject>(&root);
+  LogInfo("Consent SDK: the consent form is on screen");
+}
+
+void ConsentSdk::Answer(ConsentChoice choice) {
+  if (choice == ConsentChoice::kNone) return;
+  {
+    std::lock_guard lock(mutex_);
+    choice_ = choice;
+  }
+  if (GameObject* form = form_.Get()) world_.Destroy(*form);
+  form_.Reset();
+  LogInfo("Consent SDK: the player chose '{}'", choice == ConsentChoice::kConsent ? kConsentText : kDoNotConsentText);
+  ConsentDone done = std::move(onDismissed_);
+  onDismissed_ = nullptr;
+  const std::filesystem::path file = AnswerFile();
+  worker_.Enqueue(world_.time().unscaledTime, [file, choice, done = std::move(done)] {
+    if (!file.empty()) {
+      // Written beside and renamed over, so a kill never leaves half an answer.
+      std::filesystem::path temporary = file;
+      temporary += ".tmp";
+      std::error_code ec;
+      {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << (choice == ConsentChoice::kConsent ? kConsentText : kDoNotConsentText) << "\n";
+        if (!out.flush()) LogError("Consent SDK: cannot write {}; the answer lasts this run only", temporary.string());
+      }
+      std::filesystem::rename(temporary, file, ec);
+      if (ec) LogError("Consent SDK: cannot keep the answer in {}: {}", file.string(), ec.message());
+    }
+    if (done) done(std::nullopt);
+  });
+}
+
+void ConsentSdk::Reset() {
+  {
+    std::lock_guard lock(mutex_);
+    choice_ = ConsentChoice::kNone;
+    updated_ = false;
+  }
+  std::error_code ec;
+  if (const auto file = AnswerFile(); !file.empty()) std::filesystem::remove(file, ec);
+  LogInfo("Consent SDK: consent information reset");
+}
+
+void ConsentSdk::Update(float /*dt*/) { worker_.Update(world_.time().unscaledTime); }
+
+ConsentSdk& InstallConsentSdk(World& world, ConsentSdkConfig config) {
+  if (ConsentSdk* existing = world.GetService<ConsentSdk>()) {
+    LogError("InstallConsentSdk: this world already has a consent SDK; the second one is refused");
+    return *existing;
+  }
+  return world.AddService(std::make_unique<ConsentSdk>(world, std::move(config)));
+}
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/services/consent_sdk.h"
+#include "game/startup/consent_managerz.h"
+#include "tests/game/startup/startup_world.h"
+
+namespace airtime::test {
+namespace {
+
+using engine::ConsentChoice;
+using engine::ConsentFailure;
+using engine::ConsentStatus;
+
+SceneTestOptions Consent(ConsentStatus status, ConsentFailure failure = ConsentFailure::kNone,
+                         const std::filesystem::path& dir = {}) {
+  SceneTestOptions o;
+  o.consent.status = status;
+  o.consent.failure = failure;
+  o.consent.dataDir = dir;
+  return o;
+}
+
+TEST(ConsentManagerz, TheFormShowsOnlyWhileRequiredAndEveryFailureIsLoggedOnTheWayToTheMenu) {
+  struct Case {
+    ConsentStatus status;
+    ConsentFailure failure;
+    bool formShown;
+    const char* error;  // empty: none logged
+  };
+  const Case cases[] = {
+      {ConsentStatus::kRequired, ConsentFailure::kNone, true, ""},
+      {ConsentStatus::kNotRequired, ConsentFailure::kNone, false, ""},
+      {ConsentStatus::kObtained, ConsentFailure::kNone, false, ""},
+      {ConsentStatus::kUnknown, ConsentFailure::kNone, false, ""},
+      {ConsentStatus::kRequired, ConsentFailure::kInfoUpdate, false, "consent information update failed"},
+      {ConsentStatus::kRequired, ConsentFailure::kFormLoad, false, "consent form load failed"},
+      {ConsentStatus::kRequired, ConsentFailure::kFormShow, false, "consent form show failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(engine::ConsentStatusName(c.status)) + " failure " +
+                 std::to_string(static_cast<int>(c.failure)));
+    StartupWorld w(Consent(c.status, c.failure));
+    ASSERT_TRUE(w.ctx.Load("0"));
+    w.ctx.Seconds(2);
+    EXPECT_EQ(w.ctx.IsActive("ConsentForm"), c.formShown);
+    auto* manager = w.ctx.world().FindObjectOfType<ConsentManagerz>();
+    ASSERT_TRUE(manager);
+    const bool loads = c.failure != ConsentFailure::kInfoUpdate && c.failure != ConsentFailure::kFormLoad;
+    EXPECT_EQ(manager->_consentForm != nullptr, loads) << "the form is loaded even where it is not shown";
+    if (*c.error) {
+      EXPECT_TRUE(w.log.Contains(c.error));
+    } else {
+      EXPECT_FALSE(w.log.Contains("ConsentManagerz: consent"));
+    }
+    w.ctx.Seconds(5.2);
+    EXPECT_EQ(w.Scene(), "MainMenu");
+  }
+}
+
+TEST(ConsentForm, StaysOverTheMenuUntilAnsweredAndTheSdkKeepsTheAnswerForTheNextLaunch) {
+  TempDir dir;
+  {
+    StartupWorld w(Consent(ConsentStatus::kRequired, ConsentFailure::kNone, dir.path()));
+    ASSERT_TRUE(w.ctx.Load("0"));
+    w.ctx.Seconds(8);
+    ASSERT_EQ(w.Scene(), "MainMenu");
+    ASSERT_TRUE(w.ctx.IsActive("ConsentForm")) << "drawn over whatever scene is showing";
+    ASSERT_TRUE(w.ctx.Click("ConsentFormDoNotConsent"));
+    w.ctx.Frames(3);
+    EXPECT_FALSE(w.ctx.IsActive("ConsentForm"));
+    auto& sdk = *w.ctx.world().GetService<engine::ConsentSdk>();
+    EXPECT_EQ(sdk.choice(), ConsentChoice::kDoNotConsent);
+    EXPECT_EQ(sdk.GetConsentStatus(), ConsentStatus::kObtained);
+  }
+  StartupWorld again(Consent(ConsentStatus::kRequired, ConsentFailure::kNone, dir.path()));
+  auto& sdk = *again.ctx.world().GetService<engine::ConsentSdk>();
+  EXPECT_EQ(sdk.choice(), ConsentChoice::kDoNotConsent);
+  ASSERT_TRUE(again.ctx.Load("0"));
+  again.ctx.Seconds(2);
+  EXPECT_FALSE(again.ctx.IsActive("ConsentForm")) << "answered: Obtained, no form";
+
+  auto* manager = again.ctx.world().FindObjectOfType<ConsentManagerz>();
+  ASSERT_TRUE(manager);
+  manager->ResetConsentCaller();
+  EXPECT_EQ(sdk.choice(), ConsentChoice::kNone);
+  EXPECT_FALSE(std::filesystem::exists(sdk.AnswerFile()));
+  EXPECT_EQ(sdk.GetConsentStatus(), ConsentStatus::kRequired);
+}
+
+TEST(ConsentForm, AForeignAnswerFileIsNamedInTheLogAndIgnored) {
+  TempDir dir;
+  std::ofstream(dir.path() / engine::ConsentSdk::kFileName) << "maybe later\n";
+  StartupWorld w(Consent(ConsentStatus::kRequired, ConsentFailure::kNone, dir.path()));
+  EXPECT_EQ(w.ctx.world().GetService<engine::ConsentSdk>()->choice(), ConsentChoice::kNone);
+  EXPECT_TRUE(w.log.Contains("consent_sdk.txt: line 1: 'maybe later' is not"));
+}
+
+}  // namespace
+}  // namespace airtime::test
