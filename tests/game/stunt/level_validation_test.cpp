@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -244,6 +245,104 @@ TEST_P(AutopilotRides, FromSpawnToFinishWithinTheTimer) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, AutopilotRides, ::testing::ValuesIn(AllLevels()),
                          [](const ::testing::TestParamInfo<ShippedLevel>& row) { return LevelName(row.param); });
+
+// A player holding the throttle is never left standing on a road, however
+// they take the jumps: the autopilot steers, the style works the pedals.
+enum class Pedals { kFlatOut, kSlowHops, kBrakeThenThrottle };
+
+struct PedalCase {
+  const char* name;
+  Pedals pedals;
+  int level;
+  bool oldBike;  // the bike too old for the level: "oldbike" zones open the panel
+};
+
+struct PedalRider : engine::Component, engine::DriveBrain {
+  engine::BikeAutopilot* pilot = nullptr;
+  Pedals pedals = Pedals::kFlatOut;
+  double ridden = 0;
+  bool throttle = false;
+  bool Decide(const engine::VehicleView& v, engine::DriveCommand& out) override {
+    if (!pilot->Decide(v, out)) return false;
+    ridden += v.dt;
+    out.brake = 0;
+    out.lean = 0;
+    switch (pedals) {
+      case Pedals::kFlatOut:  // over every landing
+        out.throttle = 1;
+        break;
+      case Pedals::kSlowHops:  // short of every landing
+        out.throttle = v.forwardSpeed < 9 ? 1.0f : 0.0f;
+        break;
+      case Pedals::kBrakeThenThrottle:  // 4 s on, 2 s of brake, again
+        out.throttle = std::fmod(ridden, 6.0) < 4 ? 1.0f : 0.0f;
+        out.brake = 1 - out.throttle;
+        break;
+    }
+    throttle = out.throttle > 0;
+    return true;
+  }
+};
+
+std::vector<PedalCase> PedalCases() {
+  std::vector<PedalCase> out;
+  for (int level = 1; level <= kCareerStuntLevelCount; ++level) {
+    out.push_back({"FlatOut", Pedals::kFlatOut, level, false});
+    out.push_back({"SlowHops", Pedals::kSlowHops, level, false});
+    out.push_back({"BrakeThenThrottle", Pedals::kBrakeThenThrottle, level, false});
+  }
+  out.push_back({"FlatOutOldBike", Pedals::kFlatOut, 9, true});
+  return out;
+}
+
+class ThrottleHeld : public ::testing::TestWithParam<PedalCase> {};
+
+TEST_P(ThrottleHeld, NeverLeavesTheBikeStandingOnTheCareerLevels) {
+  const PedalCase& c = GetParam();
+  const int bike = c.oldBike ? 1 : BikeBefore(c.level);
+  StuntGame g(
+      "2",
+      Owning(bike, {{"CurrentLevel", c.level}, {"SelectedVehicle", bike}, {"TotalPoints", c.oldBike ? 0 : 100000}}));
+  g.Begin();
+  ASSERT_EQ(LevelsHandlerNew::showOldBike, c.oldBike);
+  auto* pilot = g.bike().GetComponent<engine::BikeAutopilot>();
+  ASSERT_NE(pilot, nullptr);
+  pilot->onlyWithAutopilotInput = false;
+  pilot->SetEnabled(false);
+  if (auto* pace = g.bike().GetComponent<AutopilotPace>()) pace->SetEnabled(false);
+  auto& rider = g.bike().AddComponent<PedalRider>();
+  rider.pilot = pilot;
+  rider.pedals = c.pedals;
+
+  IngameManager& m = g.manager();
+  const double dt = g.world().time().fixedDeltaTime;
+  constexpr double kStillSeconds = 3;
+  double stillFor = 0;
+  engine::Vec3 stillAt = g.bike().transform().position();
+  for (int frame = 0; frame < static_cast<int>(60 / dt) && !m.GameFinished && !m.showOnceAd; ++frame) {
+    if (g.game->IsActive("oldBikePanel")) {
+      ASSERT_TRUE(g.game->Click("rewspawnClick"));
+    }
+    g.game->Frames(1);
+    const engine::BikeController& controller = g.controller();
+    const engine::Vec3 at = g.bike().transform().position();
+    const bool excused = !rider.throttle || controller.crash || controller.scriptedRotation() ||
+                         !controller.isActiveAndEnabled() || g.world().timeScale() == 0;
+    if (excused || engine::Distance(at, stillAt) > 1) {
+      stillFor = 0;
+      stillAt = at;
+      continue;
+    }
+    stillFor += dt;
+    ASSERT_LT(stillFor, kStillSeconds) << "the throttle held, the bike stood at " << engine::ToString(at) << " after "
+                                       << frame * dt << " s; grounded " << controller.grounded;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Career, ThrottleHeld, ::testing::ValuesIn(PedalCases()),
+                         [](const ::testing::TestParamInfo<PedalCase>& row) {
+                           return std::string(row.param.name) + std::to_string(row.param.level);
+                         });
 
 TEST(Rivals, BeatABikeThatStandsStill) {
   StuntGame g("4", {{"CurrentLevelRacingNew", 1}, {"SelectedVehicle", kRacingSetBike}, {"car1", 1}});
