@@ -353,23 +353,6 @@ INSTANTIATE_TEST_SUITE_P(Places, UnusablePlace,
                                                   }}),
                          [](const testing::TestParamInfo<Unusable>& param) { return std::string(param.param.name); });
 
-TEST(SqliteStoreFiles, ReadOnlyFileKeepsItsProgressInMemory) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root ignores file permissions";
-  }
-  test::ScratchDir dir;
-  fs::path file = dir / "progress.db";
-  MakeStore(file, 0);
-  OpenProgressStore(file)->SetInt("UnlockedLevels", 7);
-  fs::permissions(file, fs::perms::owner_read);
-
-  LogCapture log;
-  auto store = OpenProgressStore(file);
-  ASSERT_NE(dynamic_cast<MemoryStore*>(store.get()), nullptr) << Dump(log);
-  EXPECT_EQ(store->GetInt("UnlockedLevels"), 7);
-  EXPECT_TRUE(SomeLineHasAll(log, {file.string(), "read-only"})) << Dump(log);
-}
-
 // Runs `check` in a child process that cannot write where root could (root ignores permissions);
 // returns what the child reported, "" when it passed.
 std::string RunUnprivileged(const std::function<std::string()>& check) {
@@ -392,6 +375,25 @@ std::string RunUnprivileged(const std::function<std::string()>& check) {
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (the child did not finish cleanly)";
   return report;
+}
+
+TEST(SqliteStoreFiles, ReadOnlyFileKeepsItsProgressInMemory) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  MakeStore(file, 0);
+  OpenProgressStore(file)->SetInt("UnlockedLevels", 7);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir.Path(), fs::perms::all);  // the folder stays writable: only the file is not
+
+  std::string report = RunUnprivileged([&]() -> std::string {
+    LogCapture log;
+    auto store = OpenProgressStore(file);
+    if (dynamic_cast<MemoryStore*>(store.get()) == nullptr) return "not kept in memory:\n" + Dump(log);
+    if (store->GetInt("UnlockedLevels") != 7) return "UnlockedLevels was not loaded:\n" + Dump(log);
+    if (!SomeLineHasAll(log, {file.string(), "read-only"})) return "no line says the file is read-only:\n" + Dump(log);
+    return {};
+  });
+  EXPECT_EQ(report, "");
 }
 
 struct ReadOnlyFolder {
