@@ -1,8 +1,8 @@
 // A soak: one process rides every career level on the autopilot, level after level, loop after loop,
 // as a long scenario run does, with the log on (into a watch, as the scenario runner keeps it).
 // One benchmark iteration is one loop over every level. It reports the resident memory at the start,
-// after the first loop and at the end: once the first loop has warmed every cache, the end should
-// be no higher than after the first loop.
+// after the first and second loops and at the end: once the first loops have warmed every cache and
+// pool, the end should be no higher than after them.
 //
 //   build/default/bench/soak/bench_soak                       # 10 loops
 //   build/default/bench/soak/bench_soak --loops=100           # longer
@@ -57,7 +57,7 @@ void BM_SoakEveryCareerLevel(benchmark::State& state) {
   world.input().autopilot = true;
 
   const double startMb = ResidentMb();
-  double afterFirstMb = 0;
+  double afterFirstMb = 0, afterSecondMb = 0;
   int64_t steps = 0;
   int rides = 0, stuck = 0, loop = 0;
   for (auto _ : state) {
@@ -81,6 +81,7 @@ void BM_SoakEveryCareerLevel(benchmark::State& state) {
       }
     }
     if (++loop == 1) afterFirstMb = ResidentMb();
+    if (loop == 2) afterSecondMb = ResidentMb();
   }
   const double endMb = ResidentMb();
   state.counters["levels"] = levels;
@@ -90,6 +91,7 @@ void BM_SoakEveryCareerLevel(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(steps) * world.time().fixedDeltaTime, benchmark::Counter::kIsRate);
   state.counters["rss_start_mb"] = startMb;
   state.counters["rss_after_loop1_mb"] = afterFirstMb;
+  if (loop >= 2) state.counters["rss_after_loop2_mb"] = afterSecondMb;
   state.counters["rss_end_mb"] = endMb;
   state.counters["growth_after_loop1_mb"] = endMb - afterFirstMb;
 }
