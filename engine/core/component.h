@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/fwd.h"
 #include "engine/core/handle.h"
@@ -24,6 +25,18 @@
 namespace engine {
 
 struct TimeState;
+
+// The per-frame hooks a world keeps lists of live, started components for.
+enum FrameHook : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
+// The physics messages; the physics layer builds a message only for an object
+// with a component that overrides its hook.
+enum MessageHook : uint8_t {
+  kTriggerEnterHook = 1,
+  kTriggerExitHook = 2,
+  kCollisionEnterHook = 4,
+  kCollisionStayHook = 8,
+  kCollisionExitHook = 16,
+};
 
 class Component : public Object {
  public:
@@ -75,12 +88,19 @@ class Component : public Object {
 
   // Demangled C++ type name, for log lines.
   std::string TypeName() const;
+  // The MessageHook bits this component's type overrides (all for a type the
+  // world did not create through AddComponent).
+  uint8_t messageHooks() const { return messageHooks_; }
 
  private:
   friend class World;
   friend class GameObject;
 
   GameObject* owner_ = nullptr;
+  uint64_t seq_ = 0;           // creation order, the order the frame walks
+  uint8_t frameHooks_ = 0xff;  // FrameHook bits this type overrides
+  uint8_t listed_ = 0;         // FrameHook lists it is on
+  uint8_t messageHooks_ = 0xff;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -88,5 +108,56 @@ class Component : public Object {
   bool destroyQueued_ = false;
   size_t worldIndex_ = 0;
 };
+
+// The frame hooks `T` overrides, known from its type: a hook no class between
+// Component and T declares is the empty default, and T is never put on its list.
+// An overload set that makes the name ambiguous counts as an override.
+template <class T>
+concept InheritsFixedUpdate = requires {
+  requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+};
+template <class T>
+concept InheritsUpdate = requires {
+  requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+};
+template <class T>
+concept InheritsLateUpdate = requires {
+  requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+};
+
+template <class T>
+concept InheritsTriggerEnter = requires {
+  requires std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Component&)>;
+};
+template <class T>
+concept InheritsTriggerExit = requires {
+  requires std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Component&)>;
+};
+template <class T>
+concept InheritsCollisionEnter = requires {
+  requires std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)>;
+};
+template <class T>
+concept InheritsCollisionStay = requires {
+  requires std::is_same_v<decltype(&T::OnCollisionStay), void (Component::*)(const Collision&)>;
+};
+template <class T>
+concept InheritsCollisionExit = requires {
+  requires std::is_same_v<decltype(&T::OnCollisionExit), void (Component::*)(const Collision&)>;
+};
+
+template <class T>
+constexpr uint8_t MessageHooksOf() {
+  return static_cast<uint8_t>(
+      (InheritsTriggerEnter<T> ? 0 : kTriggerEnterHook) | (InheritsTriggerExit<T> ? 0 : kTriggerExitHook) |
+      (InheritsCollisionEnter<T> ? 0 : kCollisionEnterHook) | (InheritsCollisionStay<T> ? 0 : kCollisionStayHook) |
+      (InheritsCollisionExit<T> ? 0 : kCollisionExitHook));
+}
+
+template <class T>
+constexpr uint8_t FrameHooksOf() {
+  return static_cast<uint8_t>((InheritsFixedUpdate<T> ? 0 : kFixedUpdateHook) | (InheritsUpdate<T> ? 0 : kUpdateHook) |
+                              (InheritsLateUpdate<T> ? 0 : kLateUpdateHook));
+}
 
 }  // namespace engine

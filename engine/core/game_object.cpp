@@ -14,7 +14,9 @@ void GameObject::SetLayer(int layer) {
     LogError("Layer {} asked for object '{}'; layers run 0 to 31, keeping {}", layer, name_, layer_);
     return;
   }
+  if (layer == layer_) return;
   layer_ = layer;
+  transform_.Changed();
 }
 
 void GameObject::SetActive(bool active) {

@@ -46,6 +46,8 @@ class GameObject final : public Object {
   T& AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
+    c->frameHooks_ = FrameHooksOf<T>();
+    c->messageHooks_ = MessageHooksOf<T>();
     Attach(std::move(c));
     return ref;
   }

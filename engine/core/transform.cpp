@@ -11,6 +11,8 @@ Transform* Transform::parent() const {
   return p ? &p->transform_ : nullptr;
 }
 
+void Transform::NoteChange() { owner_->world().NotifyTransformChanged(*owner_, observerTag_); }
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   GameObject* self = owner_;
   GameObject* target = newParent ? &newParent->gameObject() : nullptr;
@@ -31,6 +33,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     auto safe = [](float a, float b) { return b != 0 ? a / b : a; };
     localScale_ = {safe(s.x, ps.x), safe(s.y, ps.y), safe(s.z, ps.z)};
   }
+  Changed();
   // Moving under an inactive parent (or out from under one) changes activity.
   self->world().OnActiveChanged(*self);
 }
@@ -43,6 +46,7 @@ Vec3 Transform::position() const {
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
+  Changed();
 }
 
 Quat Transform::rotation() const {
@@ -53,6 +57,7 @@ Quat Transform::rotation() const {
 void Transform::SetRotation(Quat world) {
   const Transform* p = parent();
   localRotation_ = (p ? p->rotation().Inverse() * world : world).Normalized();
+  Changed();
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
@@ -65,7 +70,9 @@ Vec3 Transform::lossyScale() const {
   return p ? engine::Scale(p->lossyScale(), localScale_) : localScale_;
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return position() + rotation() * engine::Scale(lossyScale(), local); }
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  return position() + rotation() * engine::Scale(lossyScale(), local);
+}
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   Vec3 v = rotation().Inverse() * (world - position());

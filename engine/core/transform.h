@@ -2,10 +2,21 @@
 // Position, rotation and scale of a scene object, local to its parent.
 // World values are derived on request by walking up the hierarchy.
 
+#include <cstdint>
+
 #include "engine/core/fwd.h"
 #include "engine/core/math.h"
 
 namespace engine {
+
+// Hears of every change to an observed transform (and to its object's layer),
+// so a layer mirroring transforms looks only at what changed.
+class TransformObserver {
+ public:
+  virtual ~TransformObserver() = default;
+  // `tag` is what the observer gave the transform with SetObserverTag.
+  virtual void TransformChanged(GameObject& object, uint32_t tag) = 0;
+};
 
 class Transform {
  public:
@@ -19,13 +30,25 @@ class Transform {
   void SetParent(Transform* newParent, bool worldPositionStays = true);
 
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Changed();
+  }
   Quat localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q.Normalized();
+    Changed();
+  }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Changed();
+  }
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-  void SetLocalEulerAngles(Vec3 deg) { localRotation_ = Quat::Euler(deg); }
+  void SetLocalEulerAngles(Vec3 deg) {
+    localRotation_ = Quat::Euler(deg);
+    Changed();
+  }
 
   Vec3 position() const;
   void SetPosition(Vec3 world);
@@ -56,11 +79,22 @@ class Transform {
   int childCount() const;
   Transform* GetChild(int index) const;
 
+  // While the tag is not 0, changes here and to the object's layer reach the
+  // world's transform observer with it.
+  void SetObserverTag(uint32_t tag) { observerTag_ = tag; }
+  uint32_t observerTag() const { return observerTag_; }
+  void Changed() {
+    if (observerTag_) NoteChange();
+  }
+
  private:
+  void NoteChange();
+
   GameObject* owner_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_ = Vec3::One();
+  uint32_t observerTag_ = 0;
 };
 
 }  // namespace engine

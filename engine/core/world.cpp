@@ -58,35 +58,20 @@ void World::Frame(double realDt) {
     const float frameDelta = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
     time_.fixedTime += time_.fixedDeltaTime;
-    walking_ = true;
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-      Component* c = components_[i];
-      if (c && c->live_ && c->started_) Guarded(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
-    }
-    walking_ = false;
+    WalkHook(0, "FixedUpdate", &Component::FixedUpdate);
     for (WorldSystem* sys : systems_) sys->FixedStep(time_.fixedDeltaTime);
     time_.deltaTime = frameDelta;
     time_.inFixedStep = false;
   }
 
   RunPendingStarts();
-  walking_ = true;
-  for (size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->live_ && c->started_) Guarded(*c, "Update", [c] { c->Update(); });
-  }
-  walking_ = false;
+  WalkHook(1, "Update", &Component::Update);
   for (WorldSystem* sys : systems_) sys->Update(time_.deltaTime);
 
   RunScheduled();
   RunRoutines();
 
-  walking_ = true;
-  for (size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->live_ && c->started_) Guarded(*c, "LateUpdate", [c] { c->LateUpdate(); });
-  }
-  walking_ = false;
+  WalkHook(2, "LateUpdate", &Component::LateUpdate);
 
   FlushDestroyed();
   if (pendingLoad_.scene && pendingLoad_.dueFrame <= time_.frameCount) {
@@ -104,6 +89,52 @@ void World::Frame(double realDt) {
   inFrame_ = false;
 }
 
+void World::WalkHook(int index, const char* hook, void (Component::*method)()) {
+  auto& list = hookLists_[index];
+  if (hookHoles_[index]) {
+    std::erase_if(list, [](const HookEntry& e) { return e.component == nullptr; });
+    hookHoles_[index] = false;
+  }
+  // The list may grow under the walk: a component enabled again by an earlier
+  // one still runs this frame if it comes later, as in a walk of every component.
+  walkingHook_ = index;
+  walkEnd_ = list.size();
+  for (walkCursor_ = 0; walkCursor_ < walkEnd_; ++walkCursor_) {
+    Component* c = list[walkCursor_].component;
+    if (c && c->live_ && c->started_) Guarded(*c, hook, [c, method] { (c->*method)(); });
+  }
+  walkingHook_ = -1;
+}
+
+void World::RelistComponent(Component& c) {
+  const uint8_t want = c.live_ && c.started_ ? c.frameHooks_ : 0;
+  if (want == c.listed_) return;
+  for (int index = 0; index < 3; ++index) {
+    const uint8_t bit = static_cast<uint8_t>(1u << index);
+    if ((want & bit) == (c.listed_ & bit)) continue;
+    auto& list = hookLists_[index];
+    auto it = std::lower_bound(list.begin(), list.end(), c.seq_,
+                               [](const HookEntry& e, uint64_t seq) { return e.seq < seq; });
+    const bool found = it != list.end() && it->seq == c.seq_;
+    if (want & bit) {
+      if (found) {
+        it->component = &c;
+        continue;
+      }
+      const size_t at = static_cast<size_t>(it - list.begin());
+      list.insert(it, HookEntry{c.seq_, &c});
+      if (walkingHook_ == index) {
+        if (at <= walkCursor_) ++walkCursor_;
+        ++walkEnd_;
+      }
+    } else if (found) {
+      it->component = nullptr;
+      hookHoles_[index] = true;
+    }
+  }
+  c.listed_ = want;
+}
+
 void World::RunPendingStarts() {
   std::vector<Handle<Component>> batch;
   batch.swap(pendingStart_);
@@ -112,6 +143,7 @@ void World::RunPendingStarts() {
     // Deactivated before its Start: it is queued again when it comes back.
     if (!c || !c->live_ || c->started_) continue;
     c->started_ = true;
+    RelistComponent(*c);
     Guarded(*c, "Start", [c] { c->Start(); });
   }
 }
@@ -138,6 +170,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 void World::Attach(GameObject& object, std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.owner_ = &object;
+  ref.seq_ = nextComponentSeq_++;
   ref.worldIndex_ = components_.size();
   object.components_.push_back(std::move(c));
   components_.push_back(&ref);
@@ -173,10 +206,12 @@ void World::RefreshComponent(Component& c) {
   const bool shouldLive = c.owner_->activeInHierarchy_ && c.enabled_ && c.awoken_;
   if (shouldLive && !c.live_) {
     c.live_ = true;
+    RelistComponent(c);
     Guarded(c, "OnEnable", [&c] { c.OnEnable(); });
     if (self && !c.started_) pendingStart_.push_back(self);
   } else if (!shouldLive && c.live_) {
     c.live_ = false;
+    RelistComponent(c);
     Guarded(c, "OnDisable", [&c] { c.OnDisable(); });
   }
 }
@@ -269,6 +304,7 @@ void World::DestroyNow(GameObject& root) {
       Component* c = o->components_[i].get();
       if (c->live_) {
         c->live_ = false;
+        RelistComponent(*c);
         Guarded(*c, "OnDisable", [c] { c->OnDisable(); });
       }
     }
@@ -295,7 +331,12 @@ void World::DestroyNow(GameObject& root) {
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* o = it->Get();
     if (!o) continue;
-    for (auto& c : o->components_) components_[c->worldIndex_] = nullptr;
+    for (auto& c : o->components_) {
+      // A hook above may have woken it again: no list keeps a deleted component.
+      c->live_ = false;
+      RelistComponent(*c);
+      components_[c->worldIndex_] = nullptr;
+    }
     o->components_.clear();
     objects_[o->worldIndex_].reset();
   }
@@ -305,6 +346,7 @@ void World::DestroyComponentNow(Component& c) {
   Handle<Component> self(&c);
   if (c.live_) {
     c.live_ = false;
+    RelistComponent(c);
     Guarded(c, "OnDisable", [&c] { c.OnDisable(); });
   }
   if (!self) return;
@@ -315,6 +357,8 @@ void World::DestroyComponentNow(Component& c) {
     Guarded(c, "OnDestroy", [&c] { c.OnDestroy(); });
   }
   if (!self) return;
+  c.live_ = false;
+  RelistComponent(c);
   components_[c.worldIndex_] = nullptr;
   auto& list = c.owner_->components_;
   std::erase_if(list, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
@@ -363,9 +407,8 @@ void World::ScheduleCall(Component& owner, std::string name, float delay, std::f
     LogError("Call '{}' on '{}' scheduled with delay {}; running it next frame", name, owner.name(), delay);
     delay = 0;
   }
-  scheduled_.push_back(
-      ScheduledCall{Handle<Component>(&owner), std::move(name), time_.time + std::max(0.0f, delay), nextScheduleSeq_++,
-                    std::move(call)});
+  scheduled_.push_back(ScheduledCall{Handle<Component>(&owner), std::move(name), time_.time + std::max(0.0f, delay),
+                                     nextScheduleSeq_++, std::move(call)});
 }
 
 void World::CancelScheduled(const Component& owner, std::string_view name) {
@@ -682,15 +725,18 @@ void World::SendTriggerExit(GameObject& target, Component& other) {
 }
 
 void World::SendCollisionEnter(GameObject& target, const Collision& collision) {
-  ForEachAwakeOnActive(target, [&](Component& c) { Guarded(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(collision); }); });
+  ForEachAwakeOnActive(target,
+                       [&](Component& c) { Guarded(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(collision); }); });
 }
 
 void World::SendCollisionStay(GameObject& target, const Collision& collision) {
-  ForEachAwakeOnActive(target, [&](Component& c) { Guarded(c, "OnCollisionStay", [&] { c.OnCollisionStay(collision); }); });
+  ForEachAwakeOnActive(target,
+                       [&](Component& c) { Guarded(c, "OnCollisionStay", [&] { c.OnCollisionStay(collision); }); });
 }
 
 void World::SendCollisionExit(GameObject& target, const Collision& collision) {
-  ForEachAwakeOnActive(target, [&](Component& c) { Guarded(c, "OnCollisionExit", [&] { c.OnCollisionExit(collision); }); });
+  ForEachAwakeOnActive(target,
+                       [&](Component& c) { Guarded(c, "OnCollisionExit", [&] { c.OnCollisionExit(collision); }); });
 }
 
 }  // namespace engine

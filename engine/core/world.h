@@ -155,6 +155,12 @@ class World {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
 
+  // At most one; it must outlive the world or be taken off (null) first.
+  void SetTransformObserver(TransformObserver* observer) { transformObserver_ = observer; }
+  void NotifyTransformChanged(GameObject& object, uint32_t tag) {
+    if (transformObserver_) transformObserver_->TransformChanged(object, tag);
+  }
+
   // --- messages from the physics layer -----------------------------------
   void SendTriggerEnter(GameObject& target, Component& otherCollider);
   void SendTriggerExit(GameObject& target, Component& otherCollider);
@@ -200,11 +206,17 @@ class World {
     uint64_t id;
     Handle<Component> owner;
     Routine::HandleType frame;
-    double due = 0;              // for second waits
-    uint64_t suspendedFrame = 0; // waits resume on a later frame only
+    double due = 0;               // for second waits
+    uint64_t suspendedFrame = 0;  // waits resume on a later frame only
     bool lastWaitWasSeconds = false;
     bool running = false;
     bool stopped = false;
+  };
+  // One place on a frame hook's list; a null component is a hole left by a
+  // removal, closed before the next walk.
+  struct HookEntry {
+    uint64_t seq;
+    Component* component;
   };
   struct PendingLoad {
     const SceneInfo* scene = nullptr;
@@ -215,6 +227,10 @@ class World {
   void Attach(GameObject& object, std::unique_ptr<Component> c);
   void OnActiveChanged(GameObject& object);
   void RefreshComponent(Component& c);
+  // Puts `c` on (or takes it off) each hook list it belongs on: live, started
+  // and overriding the hook.
+  void RelistComponent(Component& c);
+  void WalkHook(int index, const char* hook, void (Component::*method)());
   void DeactivateRoutines(GameObject& object);
   void RunPendingStarts();
   void RunScheduled();
@@ -238,11 +254,17 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once destroyed
   std::vector<Handle<Component>> pendingStart_;
+  uint64_t nextComponentSeq_ = 1;
+  // Live, started components per frame hook, in creation order.
+  std::vector<HookEntry> hookLists_[3];
+  bool hookHoles_[3] = {false, false, false};
+  int walkingHook_ = -1;
+  size_t walkCursor_ = 0;
+  size_t walkEnd_ = 0;
   std::vector<Handle<GameObject>> destroyQueue_;
   std::vector<Handle<Component>> componentDestroyQueue_;
   std::vector<Handle<GameObject>> batchObjects_;
   int batchDepth_ = 0;
-  bool walking_ = false;
   bool inFrame_ = false;
 
   std::vector<ScheduledCall> scheduled_;
@@ -264,6 +286,7 @@ class World {
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   std::vector<std::shared_ptr<void>> serviceOrder_;
   std::vector<WorldSystem*> systems_;
+  TransformObserver* transformObserver_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,13 +1,8 @@
 #include "engine/physics/contact_tracker.h"
 
 #include <algorithm>
-#include <typeinfo>
 
-#include "engine/physics/box_collider.h"
-#include "engine/physics/capsule_collider.h"
-#include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_backend.h"
-#include "engine/physics/sphere_collider.h"
 
 namespace engine::physics_detail {
 namespace {
@@ -18,14 +13,11 @@ uint64_t PairKey(uint32_t lo, uint32_t hi) { return (static_cast<uint64_t>(lo) <
 // Bullet caught just before it closed).
 bool Touching(const btManifoldPoint& p) { return p.getDistance() < 0 || p.getAppliedImpulse() > 0; }
 
-// Objects holding only physics components cannot react: skip building their messages.
-bool HasListener(const GameObject& object) {
-  for (const auto& c : object.components()) {
-    const std::type_info& t = typeid(*c);
-    if (t != typeid(RigidBody) && t != typeid(BoxCollider) && t != typeid(SphereCollider) &&
-        t != typeid(CapsuleCollider) && t != typeid(MeshCollider))
-      return true;
-  }
+// An object none of whose components overrides the message's hook cannot
+// react: its side of the message is not built.
+bool HasListener(const GameObject& object, uint8_t hook) {
+  for (const auto& c : object.components())
+    if (c->messageHooks() & hook) return true;
   return false;
 }
 
@@ -108,13 +100,13 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
   samples_.resize(out);
 }
 
-bool ContactTracker::MakeSide(Side& side, ColliderRec& self, ColliderRec& other, bool flip) const {
+bool ContactTracker::MakeSide(Side& side, ColliderRec& self, ColliderRec& other, bool flip, uint8_t hook) const {
   side = Side{};
   GameObject& own = self.collider->gameObject();
   GameObject* bodyObject = self.body ? &self.body->rb->gameObject() : nullptr;
   int n = 0;
-  if (bodyObject && HasListener(*bodyObject)) side.targets[n++] = bodyObject;
-  if (&own != bodyObject && HasListener(own)) side.targets[n++] = &own;
+  if (bodyObject && HasListener(*bodyObject, hook)) side.targets[n++] = bodyObject;
+  if (&own != bodyObject && HasListener(own, hook)) side.targets[n++] = &own;
   if (n == 0) return false;
   side.self = self.collider;
   side.other = other.collider;
@@ -135,14 +127,30 @@ bool ContactTracker::MakeEvent(Event& e, Kind kind, const Sample& s) const {
   e.begin = s.begin;
   e.count = s.count;
   e.sideCount = 0;
-  if (MakeSide(e.sides[e.sideCount], *s.a, *s.b, false)) ++e.sideCount;
-  if (MakeSide(e.sides[e.sideCount], *s.b, *s.a, true)) ++e.sideCount;
+  const uint8_t hook = s.trigger ? (kind == Kind::Enter  ? kTriggerEnterHook
+                                    : kind == Kind::Exit ? kTriggerExitHook
+                                                         : 0)
+                                 : (kind == Kind::Enter  ? kCollisionEnterHook
+                                    : kind == Kind::Exit ? kCollisionExitHook
+                                                         : kCollisionStayHook);
+  if (hook == 0) return false;
+  if (MakeSide(e.sides[e.sideCount], *s.a, *s.b, false, hook)) ++e.sideCount;
+  if (MakeSide(e.sides[e.sideCount], *s.b, *s.a, true, hook)) ++e.sideCount;
   return e.sideCount > 0;
 }
 
 ContactTracker::Pair* ContactTracker::Find(uint64_t key) {
   auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
   return it != pairs_.end() && it->key == key ? &*it : nullptr;
+}
+
+void ContactTracker::Refresh(Pair& p) {
+  if (p.objectA && p.attachA == p.a->attachCount && p.attachB == p.b->attachCount) return;
+  p.objectA = ObjectOf(*p.a);
+  p.objectB = ObjectOf(*p.b);
+  p.attachA = p.a->attachCount;
+  p.attachB = p.b->attachCount;
+  p.hasBody = (p.a->body && !p.a->trigger) || (p.b->body && !p.b->trigger);
 }
 
 void ContactTracker::Update(btDispatcher& dispatcher) {
@@ -157,9 +165,9 @@ void ContactTracker::Update(btDispatcher& dispatcher) {
   while (i < pairs_.size() || j < samples_.size()) {
     if (j == samples_.size() || (i < pairs_.size() && pairs_[i].key < samples_[j].key)) {
       Pair& p = pairs_[i++];
+      Refresh(p);
       // A static pair is no pair: a side lost its body.
-      const bool hasBody = (p.a->body && !p.a->trigger) || (p.b->body && !p.b->trigger);
-      if (hasBody && Resting(ObjectOf(*p.a), ObjectOf(*p.b))) {
+      if (p.hasBody && Resting(p.objectA, p.objectB)) {
         nextPairs_.push_back(p);
         continue;
       }
@@ -179,6 +187,7 @@ void ContactTracker::Update(btDispatcher& dispatcher) {
       const bool listened = MakeEvent(e, Kind::Enter, s);
       // Nobody to tell: it counts as announced at once.
       nextPairs_.push_back({s.key, s.a, s.b, !listened, s.trigger});
+      Refresh(nextPairs_.back());
       if (listened) events_.push_back(e);
     }
   }
@@ -272,7 +281,7 @@ void ContactTracker::ColliderRemoved(ColliderRec& leaving) {
       e.key = p.key;
       e.kind = Kind::Exit;
       e.trigger = p.trigger;
-      if (MakeSide(e.sides[0], other, leaving, &other == p.b)) {
+      if (MakeSide(e.sides[0], other, leaving, &other == p.b, p.trigger ? kTriggerExitHook : kCollisionExitHook)) {
         e.sideCount = 1;
         pending_.push_back(e);
       }

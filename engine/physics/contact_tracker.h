@@ -13,6 +13,7 @@
 #include "engine/physics/fwd.h"
 
 class btDispatcher;
+class btCollisionObject;
 
 namespace engine::physics_detail {
 
@@ -52,6 +53,11 @@ class ContactTracker {
     ColliderRec* b;
     bool entered;  // its enter has been delivered
     bool trigger;
+    // The Bullet objects of both sides, as of the sides' attachment counts.
+    const btCollisionObject* objectA = nullptr;
+    const btCollisionObject* objectB = nullptr;
+    uint32_t attachA = 0, attachB = 0;
+    bool hasBody = false;  // a side is a body's solid collider
   };
   // What one side of a pair receives.
   struct Side {
@@ -75,9 +81,11 @@ class ContactTracker {
 
   static bool Registered(const Handle<Collider>& collider, uint32_t id);
   void Gather(btDispatcher& dispatcher);
-  bool MakeSide(Side& side, ColliderRec& self, ColliderRec& other, bool flip) const;
+  bool MakeSide(Side& side, ColliderRec& self, ColliderRec& other, bool flip, uint8_t hook) const;
   bool MakeEvent(Event& e, Kind kind, const Sample& s) const;
   Pair* Find(uint64_t key);
+  // The pair's objects, looked up again when a side was attached anew.
+  static void Refresh(Pair& p);
   void Deliver();
   void DeliverPending();
   void Send(const Event& e, Collision& scratch);

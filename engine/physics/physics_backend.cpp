@@ -178,9 +178,11 @@ Backend::Backend(World& world) : world_(world), contacts_(world) {
   // Only moving objects need new bounds; moved static ones are updated by hand.
   dynamics_.setForceUpdateAllAabbs(false);
   dynamics_.setInternalTickCallback(&Backend::PreTick, this, true);
+  world_.SetTransformObserver(this);
 }
 
 Backend::~Backend() {
+  world_.SetTransformObserver(nullptr);
   for (auto& c : colliders_) {
     if (c->object && c->inWorld) dynamics_.removeCollisionObject(c->object.get());
     c->collider->rec_ = nullptr;
@@ -313,10 +315,60 @@ void Backend::Flush() {
   watched_.clear();
   for (auto& c : colliders_)
     if (!c->body || c->trigger || !c->chain.empty()) watched_.push_back(c.get());
+  RebuildWatches();
   if (!dirty_) graveyard_.clear();
 }
 
+void Backend::RebuildWatches() {
+  // Notes taken against the old table cannot be placed in the new one.
+  if (!noted_.empty()) recheckAll_ = true;
+  noted_.clear();
+  watches_.clear();
+  watchColliders_.clear();
+  alwaysColliders_.clear();
+  alwaysBodies_.clear();
+  // (object, body place or collider place + bodies_.size()), grouped by object.
+  std::vector<std::pair<GameObject*, uint32_t>> links;
+  const auto bodyCount = static_cast<uint32_t>(bodies_.size());
+  for (uint32_t i = 0; i < bodyCount; ++i) {
+    BodyRec& b = *bodies_[i];
+    b.index = i;
+    b.kinematic = b.rb->isKinematic_;
+    links.emplace_back(&b.rb->gameObject(), i);
+    if (b.kinematic) alwaysBodies_.push_back(i);
+  }
+  for (uint32_t i = 0; i < watched_.size(); ++i) {
+    const ColliderRec& c = *watched_[i];
+    for (const ChainLink& link : c.chain) links.emplace_back(const_cast<GameObject*>(link.object), bodyCount + i);
+    if (c.trigger && c.body) alwaysColliders_.push_back(i);
+  }
+  std::sort(links.begin(), links.end());
+  for (size_t i = 0; i < links.size();) {
+    GameObject* object = links[i].first;
+    Watch w;
+    w.begin = static_cast<uint32_t>(watchColliders_.size());
+    for (; i < links.size() && links[i].first == object; ++i) {
+      if (links[i].second < bodyCount)
+        w.body = static_cast<int32_t>(links[i].second);
+      else
+        watchColliders_.push_back(links[i].second - bodyCount);
+    }
+    w.count = static_cast<uint32_t>(watchColliders_.size()) - w.begin;
+    watches_.push_back(w);
+    object->transform().SetObserverTag(static_cast<uint32_t>(watches_.size()));
+  }
+}
+
+// An object that left the table may keep its tag; it then costs a look, nothing more.
+void Backend::TransformChanged(GameObject&, uint32_t tag) {
+  const uint32_t place = tag - 1;
+  if (place >= watches_.size() || watches_[place].noted) return;
+  watches_[place].noted = true;
+  noted_.push_back(place);
+}
+
 void Backend::Detach(ColliderRec& c) {
+  ++c.attachCount;
   if (c.object && c.inWorld) {
     dynamics_.removeCollisionObject(c.object.get());
     c.inWorld = false;
@@ -342,6 +394,7 @@ void Backend::ResolveAttachment(ColliderRec& c) {
     Detach(c);
     c.body = body;
     c.trigger = trigger;
+    ++c.attachCount;
     if (body) (trigger ? body->triggers : body->members).push_back(&c);
   }
   if (c.body && !c.trigger)
@@ -499,6 +552,7 @@ void Backend::RebuildBody(BodyRec& b) {
 
 void Backend::PlaceObject(ColliderRec& c) {
   c.placeDirty = false;
+  ++c.attachCount;
   if (!c.object) {
     c.object = std::make_unique<btCollisionObject>();
     c.object->setUserPointer(&c);
@@ -653,101 +707,131 @@ void Backend::Step(float dt) {
   contacts_.Update(dispatcher_);
 }
 
+// Only what changed since the last step is looked at: an object noted by its
+// transform, the kinematic bodies and the triggers riding on bodies.
+void Backend::GatherChanged() {
+  dueBodies_ = alwaysBodies_;
+  dueColliders_ = alwaysColliders_;
+  for (uint32_t place : noted_) {
+    Watch& w = watches_[place];
+    w.noted = false;
+    if (w.body >= 0) dueBodies_.push_back(static_cast<uint32_t>(w.body));
+    dueColliders_.insert(dueColliders_.end(), watchColliders_.begin() + w.begin,
+                         watchColliders_.begin() + w.begin + w.count);
+  }
+  noted_.clear();
+  if (filtersDirty_ || recheckAll_) {
+    recheckAll_ = false;
+    dueBodies_.resize(bodies_.size());
+    for (uint32_t i = 0; i < bodies_.size(); ++i) dueBodies_[i] = i;
+    dueColliders_.resize(watched_.size());
+    for (uint32_t i = 0; i < watched_.size(); ++i) dueColliders_[i] = i;
+    return;
+  }
+  // In list order, as a walk of every body and collider would go.
+  std::sort(dueBodies_.begin(), dueBodies_.end());
+  dueBodies_.erase(std::unique(dueBodies_.begin(), dueBodies_.end()), dueBodies_.end());
+  std::sort(dueColliders_.begin(), dueColliders_.end());
+  dueColliders_.erase(std::unique(dueColliders_.begin(), dueColliders_.end()), dueColliders_.end());
+}
+
 void Backend::SyncIn() {
-  for (auto& bp : bodies_) {
-    BodyRec& b = *bp;
-    if (!b.inWorld) continue;
-    RigidBody& rb = *b.rb;
-    btRigidBody& body = *b.body;
-    const Transform& t = rb.transform();
-    if (rb.isKinematic_) {
-      const Vec3 p = t.position();
-      const Quat q = t.rotation();
-      if (p != b.lastWorldPosition || q != b.lastWorldRotation) {
-        // Moved by its transform: a teleport, no velocity.
-        const btTransform w = ToBt(p, q) * Offset(b.com);
-        body.setWorldTransform(w);
-        body.setInterpolationWorldTransform(w);
-        b.lastWorldPosition = p;
-        b.lastWorldRotation = q;
-      }
-      if (b.hasMovePosition || b.hasMoveRotation) {
-        const Vec3 tp = b.hasMovePosition ? b.movePosition : p;
-        const Quat tq = b.hasMoveRotation ? b.moveRotation : q;
-        // The interpolation pose stays behind, so Bullet derives the velocity that pushes others.
-        body.setWorldTransform(ToBt(tp, tq) * Offset(b.com));
-      }
-    } else if (t.localPosition() != b.lastLocalPosition || t.localRotation() != b.lastLocalRotation) {
-      // Game code moved the object (a respawn): teleport, keeping the velocities it set.
-      const btTransform w = ToBt(t.position(), t.rotation()) * Offset(b.com);
+  GatherChanged();
+  for (uint32_t i : dueBodies_)
+    if (i < bodies_.size()) SyncBodyIn(*bodies_[i]);
+  for (uint32_t i : dueColliders_)
+    if (i < watched_.size()) SyncColliderIn(*watched_[i]);
+  filtersDirty_ = false;
+}
+
+void Backend::SyncBodyIn(BodyRec& b) {
+  if (!b.inWorld) return;
+  RigidBody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  const Transform& t = rb.transform();
+  if (rb.isKinematic_) {
+    const Vec3 p = t.position();
+    const Quat q = t.rotation();
+    if (p != b.lastWorldPosition || q != b.lastWorldRotation) {
+      // Moved by its transform: a teleport, no velocity.
+      const btTransform w = ToBt(p, q) * Offset(b.com);
       body.setWorldTransform(w);
       body.setInterpolationWorldTransform(w);
-      body.activate(true);
-      b.lastLocalPosition = t.localPosition();
-      b.lastLocalRotation = t.localRotation();
+      b.lastWorldPosition = p;
+      b.lastWorldRotation = q;
     }
-    const int layer = rb.gameObject().layer();
-    if (layer != b.layer || filtersDirty_) {
-      b.layer = layer;
-      SetFilter(body, layer);
+    if (b.hasMovePosition || b.hasMoveRotation) {
+      const Vec3 tp = b.hasMovePosition ? b.movePosition : p;
+      const Quat tq = b.hasMoveRotation ? b.moveRotation : q;
+      // The interpolation pose stays behind, so Bullet derives the velocity that pushes others.
+      body.setWorldTransform(ToBt(tp, tq) * Offset(b.com));
     }
+  } else if (t.localPosition() != b.lastLocalPosition || t.localRotation() != b.lastLocalRotation) {
+    // Game code moved the object (a respawn): teleport, keeping the velocities it set.
+    const btTransform w = ToBt(t.position(), t.rotation()) * Offset(b.com);
+    body.setWorldTransform(w);
+    body.setInterpolationWorldTransform(w);
+    body.activate(true);
+    b.lastLocalPosition = t.localPosition();
+    b.lastLocalRotation = t.localRotation();
   }
+  const int layer = rb.gameObject().layer();
+  if (layer != b.layer || filtersDirty_) {
+    b.layer = layer;
+    SetFilter(body, layer);
+  }
+}
 
-  for (ColliderRec* cp : watched_) {
-    ColliderRec& c = *cp;
-    if (c.attachDirty) continue;
-    switch (CheckChain(c)) {
-      case ChainState::Reparented:
+void Backend::SyncColliderIn(ColliderRec& c) {
+  if (c.attachDirty) return;
+  switch (CheckChain(c)) {
+    case ChainState::Reparented:
+      c.attachDirty = true;
+      dirty_ = true;
+      return;
+    case ChainState::Moved: {
+      if (Abs(c.collider->transform().lossyScale()) != c.bakedScale) {
         c.attachDirty = true;
         dirty_ = true;
-        continue;
-      case ChainState::Moved: {
-        if (Abs(c.collider->transform().lossyScale()) != c.bakedScale) {
-          c.attachDirty = true;
-          dirty_ = true;
-          continue;
-        }
-        ComputeLocalPose(c);
-        SnapshotChain(c);
-        if (c.body && !c.trigger) {
-          BodyRec& b = *c.body;
-          auto slot = std::find(b.slots.begin(), b.slots.end(), &c);
-          if (b.compound && slot != b.slots.end()) {
-            b.compound->updateChildTransform(static_cast<int>(slot - b.slots.begin()), Offset(-b.com) * c.Local(),
-                                             true);
-            b.body->activate(true);
-          } else {
-            BodyChanged(b);
-          }
-        } else if (!c.body && c.object && c.inWorld) {
-          c.object->setWorldTransform(c.Local());
-          dynamics_.updateSingleAabb(c.object.get());
-        }
-        break;
+        return;
       }
-      case ChainState::Same:
-        break;
+      ComputeLocalPose(c);
+      SnapshotChain(c);
+      if (c.body && !c.trigger) {
+        BodyRec& b = *c.body;
+        auto slot = std::find(b.slots.begin(), b.slots.end(), &c);
+        if (b.compound && slot != b.slots.end()) {
+          b.compound->updateChildTransform(static_cast<int>(slot - b.slots.begin()), Offset(-b.com) * c.Local(), true);
+          b.body->activate(true);
+        } else {
+          BodyChanged(b);
+        }
+      } else if (!c.body && c.object && c.inWorld) {
+        c.object->setWorldTransform(c.Local());
+        dynamics_.updateSingleAabb(c.object.get());
+      }
+      break;
     }
-    if (c.trigger && c.body && c.object && c.inWorld)
-      c.object->setWorldTransform(c.body->ObjectTransform() * c.Local());
-    if (c.object && c.inWorld) {
-      const int layer = c.collider->gameObject().layer();
-      if (layer != c.layer || filtersDirty_) {
-        c.layer = layer;
-        SetFilter(*c.object, layer);
-      }
+    case ChainState::Same:
+      break;
+  }
+  if (c.trigger && c.body && c.object && c.inWorld) c.object->setWorldTransform(c.body->ObjectTransform() * c.Local());
+  if (c.object && c.inWorld) {
+    const int layer = c.collider->gameObject().layer();
+    if (layer != c.layer || filtersDirty_) {
+      c.layer = layer;
+      SetFilter(*c.object, layer);
     }
   }
-  filtersDirty_ = false;
 }
 
 void Backend::SyncOut() {
   for (auto& bp : bodies_) {
     BodyRec& b = *bp;
     if (!b.inWorld) continue;
-    Transform& t = b.rb->transform();
-    if (b.rb->isKinematic_) {
+    if (b.kinematic) {
       if (!b.hasMovePosition && !b.hasMoveRotation) continue;
+      Transform& t = b.rb->transform();
       const btTransform w = b.ObjectTransform();
       t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
       b.lastWorldPosition = t.position();
@@ -758,6 +842,7 @@ void Backend::SyncOut() {
     const bool active = b.body->isActive();
     // One more write as a body falls asleep: its last integration moved it.
     if (active || b.wasActive) {
+      Transform& t = b.rb->transform();
       const btTransform w = b.ObjectTransform();
       t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
       b.lastLocalPosition = t.localPosition();

@@ -70,6 +70,7 @@ struct ColliderRec {
   bool shapeDirty = true;
   bool placeDirty = false;
   uint32_t pairCount = 0;
+  uint32_t attachCount = 0;  // counts changes of body or trigger flag, and placements
 
   btTransform Local() const { return ToBt(localPosition, localRotation); }
 };
@@ -98,6 +99,8 @@ struct BodyRec {
   Vec3 movePosition;
   Quat moveRotation;
   btVector3 preStepVelocity{0, 0, 0};
+  uint32_t index = 0;      // place in the backend's body list, as of the last Flush
+  bool kinematic = false;  // as of the last Flush
 
   // The object's frame (the body's frame moved back from the centre of mass).
   btTransform ObjectTransform() const { return body->getWorldTransform() * Offset(-com); }
@@ -105,10 +108,10 @@ struct BodyRec {
 
 ColliderRec* ResolveCollider(const btCollisionObject* object, int childIndex);
 
-class Backend {
+class Backend final : public TransformObserver {
  public:
   explicit Backend(World& world);
-  ~Backend();
+  ~Backend() override;
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
 
@@ -120,6 +123,9 @@ class Backend {
   void ColliderDestroyed(Collider& c);
   void ColliderChanged(Collider& c);
   BodyRec* FindBody(const GameObject& object) const;
+
+  // Notes an object whose pose or layer the next step must look at.
+  void TransformChanged(GameObject& object, uint32_t tag) override;
 
   // Applies pending structural changes.
   void Flush();
@@ -170,6 +176,10 @@ class Backend {
   std::pair<int, int> FilterFor(const btCollisionObject& object, int layer) const;
   void SetFilter(btCollisionObject& object, int layer);
   void ApplyCcd(BodyRec& b) const;
+  void RebuildWatches();
+  void GatherChanged();
+  void SyncBodyIn(BodyRec& b);
+  void SyncColliderIn(ColliderRec& c);
   void SyncIn();
   void SyncOut();
 
@@ -191,6 +201,21 @@ class Backend {
   // Colliders whose pose needs a look each step (static ones, triggers, child
   // colliders of bodies); rebuilt by Flush.
   std::vector<ColliderRec*> watched_;
+  // What each observed object places: its body and the watched colliders
+  // whose chain it is in. An object's observer tag is its place here, plus 1.
+  struct Watch {
+    int32_t body = -1;
+    uint32_t begin = 0, count = 0;  // in watchColliders_
+    bool noted = false;
+  };
+  std::vector<Watch> watches_;
+  std::vector<uint32_t> watchColliders_;  // places in watched_
+  std::vector<uint32_t> noted_;           // places in watches_ changed since the last step
+  bool recheckAll_ = false;
+  std::vector<uint32_t> alwaysColliders_;  // triggers on bodies follow them every step
+  std::vector<uint32_t> alwaysBodies_;     // kinematic bodies follow their transforms every step
+  std::vector<uint32_t> dueColliders_;
+  std::vector<uint32_t> dueBodies_;
   // Shapes that a body's compound may still point at until the next Flush.
   std::vector<BuiltShape> graveyard_;
   ContactTracker contacts_;

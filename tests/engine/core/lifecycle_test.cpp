@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "tests/engine/core/spy.h"
@@ -55,8 +59,8 @@ TEST(Lifecycle, InactiveObjectWakesOnFirstActivationAndEnablePairsWithDisable) {
   spy.SetEnabled(true);
   parent.SetActive(false);
   parent.SetActive(true);
-  EXPECT_THAT(For(j, "c"), ElementsAre("Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate",
-                                       "OnDisable", "OnEnable", "OnDisable", "OnEnable"));
+  EXPECT_THAT(For(j, "c"), ElementsAre("Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable",
+                                       "OnEnable", "OnDisable", "OnEnable"));
 }
 
 TEST(Lifecycle, DisabledComponentStillWakesButNeverStartsUntilEnabled) {
@@ -87,10 +91,10 @@ TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
   };
   world.CreateObject("Killer").AddComponent<Killer>();
   world.Step();
-  EXPECT_THAT(For(j, "r"), ElementsAre("Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate",
-                                       "OnDisable", "OnDestroy"));
-  EXPECT_THAT(For(j, "k"), ElementsAre("Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate",
-                                       "OnDisable", "OnDestroy"));
+  EXPECT_THAT(For(j, "r"), ElementsAre("Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable",
+                                       "OnDestroy"));
+  EXPECT_THAT(For(j, "k"), ElementsAre("Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable",
+                                       "OnDestroy"));
   EXPECT_EQ(world.FindIncludingInactive("Kid"), nullptr);
   EXPECT_EQ(world.ObjectCount(), 1u);
 }
@@ -106,8 +110,8 @@ TEST(Lifecycle, DestroyingAComponentLeavesItsObject) {
   world.Step();
   EXPECT_FALSE(h);
   EXPECT_EQ(o.GetComponent<Spy>(), nullptr);
-  EXPECT_THAT(For(j, "s"), ElementsAre("Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate",
-                                       "OnDisable", "OnDestroy"));
+  EXPECT_THAT(For(j, "s"), ElementsAre("Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable",
+                                       "OnDestroy"));
 }
 
 TEST(Lifecycle, NeverAwokenComponentGetsNoDestroyHook) {
@@ -171,6 +175,80 @@ TEST(Lifecycle, FixedStepsFollowScaledTime) {
   EXPECT_EQ(c.frames, 180) << "frames still run";
   EXPECT_NEAR(world.time().time, 1.5, 1e-6);
   EXPECT_NEAR(world.time().unscaledTime, 3.0, 1e-6);
+}
+
+// The frame walks lists of live, started components: changes made during a
+// walk must take effect as in a walk over every component in creation order.
+struct Toggler : engine::Component {
+  Journal* journal = nullptr;
+  std::string id;
+  engine::Component* target = nullptr;
+  bool enable = false;
+  void Update() override {
+    journal->push_back(id + ".Update");
+    if (target) target->SetEnabled(enable);
+  }
+};
+
+// Inherits its Update from a game class, not from Component.
+struct InheritsUpdate : Toggler {};
+
+TEST(FrameLists, ChangesDuringAWalkAndReEnablingKeepCreationOrder) {
+  struct Case {
+    const char* what;
+    bool enable;  // what the first component does to the last
+    bool lastStartsDisabled;
+    std::vector<std::string> frame;
+  };
+  const Case cases[] = {
+      {"disabled by an earlier one: skipped this frame", false, false, {"a.Update", "b.Update"}},
+      {"enabled again by an earlier one: runs this frame", true, true, {"a.Update", "b.Update", "c.Update"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Journal j;
+    World world;
+    auto& a = world.CreateObject("A").AddComponent<Toggler>();
+    auto& b = world.CreateObject("B").AddComponent<InheritsUpdate>();
+    auto& last = world.CreateObject("C").AddComponent<Toggler>();
+    for (auto [t, id] : {std::pair{&a, "a"}, std::pair<Toggler*, const char*>{&b, "b"}, std::pair{&last, "c"}}) {
+      t->journal = &j;
+      t->id = id;
+    }
+    world.Step();  // every Start has run
+    if (c.lastStartsDisabled) last.SetEnabled(false);
+    a.target = &last;
+    a.enable = c.enable;
+    j.clear();
+    world.Step();
+    EXPECT_EQ(j, c.frame);
+  }
+}
+
+TEST(FrameLists, AComponentEnabledAgainRunsInItsCreationPlace) {
+  Journal j;
+  World world;
+  std::vector<Toggler*> t;
+  for (const char* id : {"a", "b", "c"}) {
+    t.push_back(&world.CreateObject(id).AddComponent<Toggler>());
+    t.back()->journal = &j;
+    t.back()->id = id;
+  }
+  world.Step();
+  t[0]->gameObject().SetActive(false);
+  t[1]->SetEnabled(false);
+  world.Step();
+  t[1]->SetEnabled(true);
+  t[0]->gameObject().SetActive(true);
+  j.clear();
+  world.Step();
+  EXPECT_THAT(j, ElementsAre("a.Update", "b.Update", "c.Update"));
+  // Destroyed while on the lists: gone from them at the end of the frame.
+  world.Destroy(t[1]->gameObject());
+  world.Step();
+  j.clear();
+  world.Step();
+  EXPECT_THAT(j, ElementsAre("a.Update", "c.Update"));
 }
 
 TEST(Handles, EmptyAfterDestroyAcrossScenesAndWorlds) {

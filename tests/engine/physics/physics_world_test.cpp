@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "tests/engine/physics/physics_fixture.h"
 
@@ -83,6 +84,53 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheClosestColliderOnTheMaskedLayers) {
 
   EXPECT_FALSE(physics.Raycast({0, 10, 0}, {0, -1, 0}, 9.9f, noRoof));
   EXPECT_FALSE(physics.Raycast({0, 10, 0}, {0, -1, 0}, 100, 1u << 7));
+}
+
+// The step looks only at objects whose transform or layer changed: a change
+// that reaches a collider through an ancestor, or several steps after the
+// last one, must still move it.
+TEST_F(PhysicsWorldTest, ChangesThroughAncestorsReachStaticColliders) {
+  struct Case {
+    const char* what;
+    void (*change)(engine::GameObject& grand, engine::GameObject& parent, engine::GameObject& box,
+                   engine::GameObject& elsewhere);
+  };
+  const Case cases[] = {
+      {"grandparent moved",
+       [](auto& grand, auto&, auto&, auto&) {
+         grand.transform().SetPosition({5, 0, 0});
+       }},
+      {"parent scaled",
+       [](auto&, auto& parent, auto&, auto&) {
+         parent.transform().SetLocalScale({2, 2, 2});
+       }},
+      {"moved under another parent",
+       [](auto&, auto&, auto& box, auto& elsewhere) { box.transform().SetParent(&elsewhere.transform(), false); }},
+      {"layer changed", [](auto&, auto&, auto& box, auto&) { box.SetLayer(5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::World w;
+    engine::PhysicsWorld& p = engine::PhysicsWorld::Install(w);
+    engine::GameObject& grand = w.CreateObject("Grand");
+    engine::GameObject& parent = w.CreateObject("Parent", &grand);
+    engine::GameObject& box = w.CreateObject("Box", &parent);
+    box.transform().SetLocalPosition({5, 0, 0});
+    box.AddComponent<engine::BoxCollider>();
+    engine::GameObject& elsewhere = w.CreateObject("Elsewhere");
+    elsewhere.transform().SetPosition({5, 0, 0});
+    for (int i = 0; i < 3; ++i) w.Step();
+    // Layer 5 only: the layer case is seen by the mask, the others by the place.
+    const bool layerCase = std::string(c.what) == "layer changed";
+    const engine::Vec3 probe = layerCase ? engine::Vec3{5, 5, 0} : engine::Vec3{10, 5, 0};
+    const uint32_t mask = layerCase ? 1u << 5 : engine::kAllLayers;
+    ASSERT_FALSE(p.Raycast(probe, {0, -1, 0}, 10, mask));
+    c.change(grand, parent, box, elsewhere);
+    w.Step();
+    auto hit = p.Raycast(probe, {0, -1, 0}, 10, mask);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider.Get(), box.GetComponent<engine::Collider>());
+  }
 }
 
 TEST_F(PhysicsWorldTest, RaycastNamesTheBodyAndCanSkipIt) {
