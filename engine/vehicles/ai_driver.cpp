@@ -61,6 +61,20 @@ bool AIDriver::Goal(const VehicleView& v, Vec3& goal) {
   return true;
 }
 
+Vec3 AIDriver::PursuitAim(const VehicleView& v) const {
+  const WaypointContainer* route = waypointsContainer.Get();
+  if (navigationMode != NavigationMode::FollowWaypoints || !route || route->Count() == 0) return goal_;
+  const float lookAhead = std::clamp(lookAheadPerSpeed * std::max(v.forwardSpeed, 0.0f), 4.0f, 9.0f);
+  Vec3 aim = goal_;
+  for (int i = 0, k = currentWaypoint; i < route->Count(); ++i, k = (k + 1) % route->Count()) {
+    const GameObject* w = route->waypoints[static_cast<size_t>(k)].Get();
+    if (!w) break;
+    aim = w->transform().position();
+    if (FlatDistance(v.position, aim) >= lookAhead) break;
+  }
+  return aim;
+}
+
 bool AIDriver::Decide(const VehicleView& v, DriveCommand& out) {
   if (onlyWithAutopilotInput && !world().input().autopilot) return false;
   out = DriveCommand{};
@@ -69,8 +83,14 @@ bool AIDriver::Decide(const VehicleView& v, DriveCommand& out) {
     out.handBrake = true;
     return true;
   }
-  const float angle = SignedYawDegrees(v.forward, goal_ - v.position);
+  const Vec3 aim = lookAheadPerSpeed > 0 ? PursuitAim(v) : goal_;
+  const float angle = SignedYawDegrees(v.forward, aim - v.position);
   float steer = std::clamp(angle / std::max(v.maxSteerDegrees, 1.0f), -1.0f, 1.0f);
+  if (lookAheadPerSpeed > 0) {
+    const float distance = std::max(FlatDistance(v.position, aim), 1.0f);
+    const float wheel = std::atan(2 * std::sin(angle * kDeg2Rad) * v.wheelbase / distance) * kRad2Deg;
+    steer = v.grounded ? std::clamp(wheel / std::max(v.maxSteerDegrees, 1.0f), -1.0f, 1.0f) : 0.0f;
+  }
   // Slower the further the goal lies off the nose.
   const float off = std::clamp((std::abs(angle) - 10.0f) / 80.0f, 0.0f, 1.0f);
   const float allowed = maximumSpeed * (1 - (1 - cornerSpeedShare) * off);

@@ -55,6 +55,10 @@ class AIDriver : public Component, public DriveBrain {
   bool onlyWithAutopilotInput = false;
   // Speed kept through a turn of 90° or more, as a share of maximumSpeed.
   float cornerSpeedShare = 0.45f;
+  // Bikes: above 0, the driver aims at the first waypoint at least this far
+  // ahead per m/s (kept within 4 to 9 m) and steers the arc through it, and
+  // leaves the bars straight in the air. 0 aims at the current waypoint (cars).
+  float lookAheadPerSpeed = 0;
 
   bool reversing() const { return stuck_.reversing; }
   float stuckTime() const { return stuck_.stuckTime; }
@@ -67,6 +71,8 @@ class AIDriver : public Component, public DriveBrain {
 
  private:
   bool Goal(const VehicleView& vehicle, Vec3& goal);
+  // The first waypoint from the current one at least the look-ahead away.
+  Vec3 PursuitAim(const VehicleView& vehicle) const;
 
   StuckRecovery stuck_;
   int passed_ = 0;

@@ -171,7 +171,7 @@ CourseObjects BuildCourse(World& world, const CourseData& c, GameObject* parent,
       GameObject& cam = Place(world, "camPos", zone, z.CameraPosition(), z.yaw);
       record.camPos = cam;
     }
-    if (z.kind == ZoneKind::kFinish) {
+    if (z.kind == ZoneKind::kFinish || z.kind == ZoneKind::kFinishLine) {
       GameObject& gate = Place(world, "FinishGate", zone, z.center - Vec3{0, 0.5f * z.size.y, 0}, z.yaw);
       AddGate(world, gate, z.size.x - 0.8f, kFinishColor);
     }
@@ -184,7 +184,8 @@ CourseObjects BuildCourse(World& world, const CourseData& c, GameObject* parent,
   }
 
   GameObject& opponents = world.CreateObject("Opponents", &root);
-  for (size_t i = 0; i < c.opponents.size(); ++i) {
+  // A race's opponents are bikes the race scene spawns on the grid.
+  for (size_t i = 0; i < c.opponents.size() && c.mode != CourseMode::kRace; ++i) {
     const CourseOpponent& o = c.opponents[i];
     GameObject& rider = world.CreateObject(fmt::format("Opponent{}", i + 1), &opponents);
     rider.SetTag(std::string(kOpponentTag));

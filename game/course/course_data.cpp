@@ -14,7 +14,7 @@ using engine::Vec3;
 
 namespace {
 
-constexpr std::array<std::pair<ZoneKind, std::string_view>, 13> kZoneTags{{
+constexpr std::array<std::pair<ZoneKind, std::string_view>, 15> kZoneTags{{
     {ZoneKind::kFinish, "finish"},
     {ZoneKind::kCollider, "collider"},
     {ZoneKind::kForce, "force"},
@@ -28,12 +28,15 @@ constexpr std::array<std::pair<ZoneKind, std::string_view>, 13> kZoneTags{{
     {ZoneKind::kFinalJump, "finaljump"},
     {ZoneKind::kAnimate, "Animate"},
     {ZoneKind::kFinishAI, "FinishAI"},
+    {ZoneKind::kAiCollider, "aicollider"},
+    {ZoneKind::kFinishLine, "finishline"},
 }};
 
-constexpr std::array<std::pair<CourseMode, std::string_view>, 3> kModes{{
+constexpr std::array<std::pair<CourseMode, std::string_view>, 4> kModes{{
     {CourseMode::kCareer, "career"},
     {CourseMode::kRacing, "racing"},
     {CourseMode::kFreeRide, "freeride"},
+    {CourseMode::kRace, "race"},
 }};
 
 bool InsideHalfExtents(Vec3 local, Vec3 size, float margin) {

@@ -13,7 +13,7 @@
 namespace airtime {
 
 // Which level set a course belongs to.
-enum class CourseMode { kCareer, kRacing, kFreeRide };
+enum class CourseMode { kCareer, kRacing, kFreeRide, kRace };
 
 // The trigger zones of a course. All but kFinishAI are the rider's zone tags.
 enum class ZoneKind {
@@ -30,6 +30,8 @@ enum class ZoneKind {
   kFinalJump,
   kAnimate,
   kFinishAI,
+  kAiCollider,  // race: puts a fallen opponent back on its route
+  kFinishLine,  // race: the finish line that decides the order
 };
 
 // The zone's tag, spelt as the rider tests it ("finish", "flip3", "Animate", "FinishAI").
@@ -142,12 +144,21 @@ struct CourseSpline {
   int line = 0;  // its first point
 };
 
-// A rider tagged "opponent" that rides the first track's line to the FinishAI zone.
+struct CoursePose {
+  engine::Vec3 position;
+  float yaw = 0;
+};
+
+// A rider tagged "opponent" that rides the first track's line to the FinishAI
+// zone; on a race course, a bike on the grid that races the whole track.
 struct CourseOpponent {
   float speed = 12;
   float side = 0;  // lane offset to the right of the ride line
   int line = 0;
   std::vector<engine::Vec3> route;  // filled by the loader
+  float back = 0;                   // race: grid place this far behind the spawn (negative: ahead)
+  float cut = 0;                    // race: share of the road it cuts toward the inside of turns
+  CoursePose spawn;                 // race: filled by the loader
 };
 
 // An object carried along a spline's points, e.g. an intro camera flight.
@@ -157,11 +168,6 @@ struct CourseFlyby {
   float damping = 1;
   float reach = 1;
   int line = 0;
-};
-
-struct CoursePose {
-  engine::Vec3 position;
-  float yaw = 0;
 };
 
 struct CourseData {

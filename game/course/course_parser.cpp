@@ -33,6 +33,10 @@ constexpr size_t kMaxSolids = 4000;
 constexpr size_t kMaxPathPoints = 1000;
 constexpr size_t kMaxZones = 500;
 constexpr size_t kMaxOpponents = 8;
+// A racing line keeps this far from the road's edge (m).
+constexpr float kRaceLineMargin = 1.5f;
+// A racer's first waypoint lies at least this far ahead of its grid place (m).
+constexpr float kRouteLead = 4.0f;
 
 constexpr Color kRoadColor{0.32f, 0.33f, 0.36f, 1};
 constexpr Color kTurnColor{0.36f, 0.37f, 0.40f, 1};
@@ -76,7 +80,8 @@ constexpr FieldSpec kZoneFields[] = {{"at", 3, -kFar, kFar},    {"yaw", 1, -360,
 constexpr FieldSpec kFallZoneFields[] = {{"depth", 1, 1, 200}, {"margin", 1, 0, 1000}};
 constexpr FieldSpec kSplineFields[] = {
     {"at", 3, -kFar, kFar}, {"ahead", 1, -200, 200}, {"side", 1, -50, 50}, {"up", 1, -100, 100}};
-constexpr FieldSpec kOpponentFields[] = {{"speed", 1, 3, 40}, {"side", 1, -20, 20}};
+constexpr FieldSpec kOpponentFields[] = {
+    {"speed", 1, 3, 40}, {"side", 1, -20, 20}, {"back", 1, -30, 60}, {"cut", 1, 0, 1}};
 constexpr FieldSpec kFlybyFields[] = {
     {"spline", -1}, {"speed", 1, 0.1f, 100}, {"damping", 1, 0.01f, 100}, {"reach", 1, 0.1f, 100}};
 
@@ -427,7 +432,7 @@ class Parser {
       SplineStatement(line, t, f);
     } else if (k == "opponent") {
       if (parse(kOpponentFields) && Require(line, f, {"speed"}))
-        c_.opponents.push_back({f.Get("speed", 12), f.Get("side", 0), line, {}});
+        c_.opponents.push_back({f.Get("speed", 12), f.Get("side", 0), line, {}, f.Get("back", 0), f.Get("cut", 0), {}});
     } else if (k == "flyby") {
       if (parse(kFlybyFields) && Require(line, f, {"spline"}) && Once(line, k))
         c_.flyby = CourseFlyby{f.GetWord("spline"), f.Get("speed", 1), f.Get("damping", 1), f.Get("reach", 1), line};
@@ -441,7 +446,7 @@ class Parser {
     if (!v) return;
     const auto mode = v->quoted ? std::nullopt : ModeFromName(v->text);
     if (!mode) {
-      Error(line, "mode", fmt::format("'{}' is not career, racing or freeride", v->text));
+      Error(line, "mode", fmt::format("'{}' is not career, racing, freeride or race", v->text));
       return;
     }
     if (Once(line, "mode")) {
@@ -722,7 +727,7 @@ class Parser {
     if (t.size() < 2 || t[1].quoted) {
       Error(line, "zone",
             "needs a tag: zone TAG ... (finish, collider, force, flip, flip2 to flip6, oldbike, finaljump, Animate, "
-            "FinishAI)");
+            "FinishAI, aicollider, finishline)");
       return;
     }
     const auto kind = ZoneKindFromTag(t[1].text);
@@ -730,7 +735,8 @@ class Parser {
       Error(
           line, "zone",
           fmt::format(
-              "unknown tag '{}' (finish, collider, force, flip, flip2 to flip6, oldbike, finaljump, Animate, FinishAI)",
+              "unknown tag '{}' (finish, collider, force, flip, flip2 to flip6, oldbike, finaljump, Animate, FinishAI, "
+              "aicollider, finishline)",
               t[1].text));
       return;
     }
@@ -824,6 +830,11 @@ class Parser {
     z.center = {0.5f * (minX + maxX), LowestSolid() - fallDepth_ - 0.5f * kFallZoneThickness, 0.5f * (minZ + maxZ)};
     z.line = fallZoneLine_;
     c_.zones.push_back(z);
+    // A race's opponents fall too; their own zone puts them back on their route.
+    if (c_.mode == CourseMode::kRace) {
+      z.kind = ZoneKind::kAiCollider;
+      c_.zones.push_back(z);
+    }
   }
 
   void BuildRoutes() {
@@ -833,8 +844,8 @@ class Parser {
     for (auto& o : c_.opponents) {
       std::vector<Vec3> route;
       float skipUntil = -1;
-      auto add = [&](Vec3 surface, float yaw) {
-        route.push_back(surface + CourseRight(yaw) * o.side + Vec3{0, c_.pointHeight, 0});
+      auto add = [&](Vec3 surface, float yaw, float side) {
+        route.push_back(surface + CourseRight(yaw) * side + Vec3{0, c_.pointHeight, 0});
       };
       for (const auto& s : c_.track) {
         if (s.chain != 0) continue;
@@ -844,8 +855,8 @@ class Parser {
             if (&c_.track[static_cast<size_t>(j.gapSegment)] == &s) jump = &j;
           if (jump) {
             const JumpFlight flight = FlyJump(c_, *jump, jump->speed);
-            for (size_t i = 0; i < flight.samples.size(); i += 6) add(flight.samples[i], s.startYaw);
-            add(flight.point, s.startYaw);
+            for (size_t i = 0; i < flight.samples.size(); i += 6) add(flight.samples[i], s.startYaw, o.side);
+            add(flight.point, s.startYaw, o.side);
             skipUntil = s.along + flight.distance;
           }
           continue;
@@ -855,7 +866,7 @@ class Parser {
           const float at = s.length * static_cast<float>(i) / static_cast<float>(steps);
           if (s.along + at <= skipUntil) continue;
           const auto sample = s.At(at);
-          add(sample.position, sample.yaw);
+          add(sample.position, sample.yaw, SideOnTurn(s, at, o));
         }
       }
       if (goal) {
@@ -863,13 +874,30 @@ class Parser {
         if (inside != route.end()) route.erase(inside + 1, route.end());
       }
       o.route = std::move(route);
+      o.spawn = {c_.spawn.position - CourseForward(c_.spawn.yaw) * o.back + CourseRight(c_.spawn.yaw) * o.side,
+                 c_.spawn.yaw};
+      // A racer's route starts ahead of its grid place, not back at the track's start.
+      if (c_.mode == CourseMode::kRace) {
+        const Vec3 ahead = CourseForward(o.spawn.yaw);
+        auto first = std::find_if(o.route.begin(), o.route.end(),
+                                  [&](Vec3 p) { return Dot(p - o.spawn.position, ahead) >= kRouteLead; });
+        o.route.erase(o.route.begin(), first);
+      }
     }
+  }
+
+  // Through a turn a racer cuts toward its inside by `cut` of the room there, most at the apex.
+  static float SideOnTurn(const TrackSegment& s, float at, const CourseOpponent& o) {
+    if (s.kind != TrackSegment::Kind::kTurn || o.cut <= 0) return o.side;
+    const float inside = (s.turnAngle > 0 ? 1.0f : -1.0f) * std::max(0.0f, 0.5f * s.width - kRaceLineMargin);
+    const float shape = std::sin(engine::kPi * at / std::max(s.length, 1.0f));
+    return o.side + o.cut * shape * (inside - o.side);
   }
 
   void Finish() {
     CloseChain();
     const int end = std::max(lastLine_, 1);
-    if (!haveMode_) Error(end, "mode", "missing: every course says mode career, racing or freeride");
+    if (!haveMode_) Error(end, "mode", "missing: every course says mode career, racing, freeride or race");
     if (c_.title.empty()) Error(end, "title", "missing: title \"Name\"");
     if (haveMode_ && c_.mode == CourseMode::kFreeRide && levelLine_)
       Error(levelLine_, "level", "the free-ride course has no level number");

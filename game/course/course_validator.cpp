@@ -39,7 +39,9 @@ float YawDifference(float a, float b) {
 
 std::string ZoneField(const CourseZone& z) { return fmt::format("zone {}", ZoneTag(z.kind)); }
 
-bool IsFallZone(const CourseZone& z) { return z.kind == ZoneKind::kCollider || z.kind == ZoneKind::kOldBike; }
+bool IsFallZone(const CourseZone& z) {
+  return z.kind == ZoneKind::kCollider || z.kind == ZoneKind::kOldBike || z.kind == ZoneKind::kAiCollider;
+}
 
 class Validator {
  public:
@@ -58,12 +60,19 @@ class Validator {
       if (c_.CountZones(ZoneKind::kCollider) == 0)
         Error(end_, "zone collider",
               "missing: a fall zone under the course (fallzone depth D) puts a fallen bike back");
+      if (race_ && c_.CountZones(ZoneKind::kAiCollider) == 0)
+        Error(end_, "zone aicollider",
+              "missing: a fall zone for the opponents (fallzone depth D makes one) puts a fallen opponent back");
     } else if (c_.CountZones(ZoneKind::kFlip) == 0) {
       Error(end_, "zone flip", "missing: the free-ride course pays coins for flips and needs at least one");
     }
     CheckFallZones();
     for (const auto& z : c_.zones) CheckZone(z);
-    CheckOpponents();
+    if (race_)
+      CheckRacers();
+    else
+      CheckOpponents();
+    CheckRaceZones();
     if (c_.flyby) {
       const CourseSpline* s = c_.FindSpline(c_.flyby->spline);
       if (!s || s->points.size() < 2)
@@ -276,12 +285,16 @@ class Validator {
   }
 
   void CheckFinish() {
-    const auto finishes = c_.ZonesOf(ZoneKind::kFinish);
+    const ZoneKind kind = race_ ? ZoneKind::kFinishLine : ZoneKind::kFinish;
+    const std::string field = fmt::format("zone {}", ZoneTag(kind));
+    const auto finishes = c_.ZonesOf(kind);
     if (finishes.empty()) {
-      Error(end_, "zone finish", "missing: a career or racing course needs a finish zone");
+      Error(end_, field,
+            race_ ? "missing: a race course needs a finish line"
+                  : "missing: a career or racing course needs a finish zone");
       return;
     }
-    if (finishes.size() > 1) Error(finishes[1]->line, "zone finish", "only one finish zone per course");
+    if (finishes.size() > 1) Error(finishes[1]->line, field, fmt::format("only one {} zone per course", ZoneTag(kind)));
     if (c_.path.size() < 2) return;
     const CourseZone& finish = *finishes.front();
     auto crosses = [&](Vec3 a, Vec3 b) {
@@ -291,15 +304,14 @@ class Validator {
     };
     const size_t n = c_.path.size();
     if (!crosses(c_.path[n - 2].position, c_.path[n - 1].position))
-      Error(finish.line, "zone finish",
+      Error(finish.line, field,
             fmt::format(
                 "the path's last stretch (point {} to {}) must run through it: the last point is only ever a target",
                 n - 2, n - 1));
     Vec3 prev = c_.spawn.position;
     for (size_t i = 0; i + 1 < n; ++i) {
       if (crosses(prev, c_.path[i].position)) {
-        Error(finish.line, "zone finish",
-              fmt::format("the path reaches it before point {}: it would end the level early", i));
+        Error(finish.line, field, fmt::format("the path reaches it before point {}: it would end the level early", i));
         break;
       }
       prev = c_.path[i].position;
@@ -494,7 +506,68 @@ class Validator {
     }
   }
 
+  // The race's grid and routes: 2 to 5 opponents, each starting on level road
+  // and riding its route over the road and through the finish line.
+  void CheckRacers() {
+    const int end = c_.opponents.empty() ? end_ : c_.opponents.back().line;
+    if (c_.opponents.size() < kMinRaceOpponents || c_.opponents.size() > kMaxRaceOpponents)
+      Error(end, "opponent",
+            fmt::format("{} opponent(s); a race has {} to {}", c_.opponents.size(), kMinRaceOpponents,
+                        kMaxRaceOpponents));
+    const auto lines = c_.ZonesOf(ZoneKind::kFinishLine);
+    for (size_t i = 0; i < c_.opponents.size(); ++i) {
+      const CourseOpponent& o = c_.opponents[i];
+      std::string why;
+      if (!StandsOnLevelRoad(o.spawn.position, o.spawn.yaw, c_.pointHeight, c_.pointHeight + 0.5f, why))
+        Error(o.line, "opponent", fmt::format("its grid place {}", why));
+      for (size_t k = 0; k < i; ++k)
+        if (engine::Distance(o.spawn.position, c_.opponents[k].spawn.position) < kGridSpacing)
+          Error(o.line, "opponent",
+                fmt::format("its grid place is within {:g} m of the opponent on line {}", kGridSpacing,
+                            c_.opponents[k].line));
+      if (engine::Distance(o.spawn.position, c_.spawn.position) < kGridSpacing)
+        Error(o.line, "opponent", fmt::format("its grid place is within {:g} m of the spawn", kGridSpacing));
+      bool crosses = false;
+      for (size_t k = 0; k < o.route.size() && !lines.empty(); ++k)
+        crosses = crosses || lines.front()->Contains(o.route[k]);
+      if (!lines.empty() && !crosses) Error(o.line, "opponent", "its route never crosses the finish line");
+      // The last waypoint is the track's very end, on the edge of its last piece;
+      // one point right above a crest's ridge is over neither ramp's face.
+      auto offRoad = [&](Vec3 p) { return !SurfaceBelow(c_, p - Vec3{0, c_.pointHeight - 0.05f, 0}) && !OverGap(p); };
+      for (size_t k = 0; k + 2 < o.route.size(); ++k) {
+        const Vec3 p = o.route[k];
+        if (offRoad(p) && offRoad(o.route[k + 1])) {
+          Error(o.line, "side", fmt::format("its route leaves the road at {}", P(p)));
+          break;
+        }
+      }
+    }
+  }
+
+  bool OverGap(Vec3 p) const {
+    for (const auto& t : c_.track)
+      if (t.kind == TrackSegment::Kind::kGap) {
+        const Vec3 d = p - t.start;
+        const Vec3 f = CourseForward(t.startYaw);
+        const float along = Dot(Vec3{d.x, 0, d.z}, f);
+        if (along >= -0.5f && along <= t.length + 0.5f && std::abs(Dot(d, CourseRight(t.startYaw))) <= 0.5f * t.width)
+          return true;
+      }
+    return false;
+  }
+
+  // The race's zones belong to race courses, and a race has no FinishAI or finish zone of the stunt rider.
+  void CheckRaceZones() {
+    for (const auto& z : c_.zones) {
+      const bool raceOnly = z.kind == ZoneKind::kAiCollider || z.kind == ZoneKind::kFinishLine;
+      if (raceOnly && !race_) Error(z.line, ZoneField(z), "only on a race course (mode race)");
+      if (race_ && (z.kind == ZoneKind::kFinishAI || z.kind == ZoneKind::kFinish))
+        Error(z.line, ZoneField(z), "not on a race course: the finishline zone ends the race");
+    }
+  }
+
   const CourseData& c_;
+  const bool race_ = c_.mode == CourseMode::kRace;
   int end_;
   std::vector<CourseError>& errors_;
 };

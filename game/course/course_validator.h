@@ -29,6 +29,10 @@ inline constexpr float kFlipRunUp = 25.0f;
 inline constexpr float kRunUpAcceleration = 5.0f;
 // A push must come this far before a take-off, so it does not change it (m).
 inline constexpr float kForceClearance = 40.0f;
+// Opponents of a race, and the least room between two places on its grid (m).
+inline constexpr size_t kMinRaceOpponents = 2;
+inline constexpr size_t kMaxRaceOpponents = 5;
+inline constexpr float kGridSpacing = 2.5f;
 // The pace the timer allows for (m/s).
 inline constexpr float kModerateSpeed = 12.0f;
 

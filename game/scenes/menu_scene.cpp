@@ -514,17 +514,6 @@ void BuildMainMenu(World& world) {
   attention.animOnce = std::move(attentionSeekers);
 }
 
-void BuildModePlaceholder(World& world, const char* sceneName, const char* modeTitle) {
-  GameObject& root = Fill(Obj(world, fmt::format("{}Placeholder", sceneName), nullptr));
-  Place(Label(world, "Notice", fmt::format("{} is not built yet: this scene stands in for it", modeTitle), &root, 30)
-            .gameObject(),
-        kCentre, {1000, 60}, {0, -60});
-  World* w = &world;
-  Place(Btn(world, "MainMenuBtn", &root, "Main menu", {[w] { w->LoadScene(kMainMenuName); }}).gameObject(), kCentre,
-        {260, 70}, {0, 40});
-  engine::LogInfo("{} placeholder: the {} comes in a later build", sceneName, modeTitle);
-}
-
 void RegisterMenuScenes(World& world) {
   if (auto* library = world.GetService<engine::MaterialLibrary>()) {
     for (int i = 0; i < kVehicleCount; ++i) {
@@ -535,8 +524,6 @@ void RegisterMenuScenes(World& world) {
   for (int i = 0; i < kVehicleCount; ++i)
     world.templates().Register(GarageModelName(i), [i](World& w) -> GameObject& { return BuildGarageModel(w, i); });
   world.scenes().Register(kMainMenuIndex, kMainMenuName, BuildMainMenu);
-  world.scenes().Register(kSecondModeIndex, "SecondMode",
-                          [](World& w) { BuildModePlaceholder(w, "SecondMode", "Race mode"); });
 }
 
 }  // namespace airtime

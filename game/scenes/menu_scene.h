@@ -22,12 +22,9 @@ inline constexpr int kDerbyLevelCount = 10;
 // (levels 4, 8, 11 and 14), which the career's bonuses pay for just in time.
 inline constexpr std::array<int32_t, 5> kVehiclePrices = {0, 10000, 18000, 26000, 34000};
 
-// Registers "MainMenu", the garage models "GarageBike0" to "GarageBike4", and "SecondMode" as a
-// placeholder.
+// Registers "MainMenu" and the garage models "GarageBike0" to "GarageBike4".
 void RegisterMenuScenes(engine::World& world);
 
 void BuildMainMenu(engine::World& world);
-// A scene that says its mode is not built yet and offers the way back to "MainMenu".
-void BuildModePlaceholder(engine::World& world, const char* sceneName, const char* modeTitle);
 
 }  // namespace airtime

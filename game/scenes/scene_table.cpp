@@ -1,6 +1,7 @@
 #include "game/scenes/scene_table.h"
 
 #include "game/scenes/derby_scene.h"
+#include "game/scenes/race_scene.h"
 #include "game/scenes/menu_scene.h"
 #include "game/scenes/start_scenes.h"
 #include "game/scenes/stunt_scenes.h"
@@ -12,6 +13,7 @@ void RegisterScenes(engine::World& world) {
   RegisterMenuScenes(world);
   RegisterStuntScenes(world);
   RegisterDerbyScene(world, kDerbyModeIndex);
+  RegisterRaceScene(world);
 }
 
 }  // namespace airtime

@@ -73,6 +73,7 @@ void AttachZoneSettings(const CourseZoneObject& zone) {
 LevelSet LevelSetOf(CourseMode mode) {
   switch (mode) {
     case CourseMode::kCareer:
+    case CourseMode::kRace:
       return LevelSet::kCareer;
     case CourseMode::kRacing:
       return LevelSet::kRacing;

@@ -114,16 +114,6 @@ void SetLayerInChildren(GameObject& object, int layer) {
   for (GameObject* child : object.children()) SetLayerInChildren(*child, layer);
 }
 
-// Each bike up the garage pulls harder and runs faster,
-// so the bikes the later levels ask for are worth buying.
-engine::BikeSettings StuntBikeSettings(int index) {
-  engine::BikeSettings s;
-  const float step = static_cast<float>(std::clamp(index, 0, kBikeCount - 1));
-  s.engineAcceleration += 0.3f * step;
-  s.maxSpeed += 1.0f * step;
-  return s;
-}
-
 // The vehicles layer's bike with the stunt rider on top: rider logic, spline
 // mover, speed and completion effects, autopilot and the head's crash test.
 GameObject& BuildStuntBike(engine::World& world, int index) {
@@ -317,6 +307,14 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
 }
 
 }  // namespace
+
+engine::BikeSettings StuntBikeSettings(int index) {
+  engine::BikeSettings s;
+  const float step = static_cast<float>(std::clamp(index, 0, kBikeCount - 1));
+  s.engineAcceleration += 0.3f * step;
+  s.maxSpeed += 1.0f * step;
+  return s;
+}
 
 void BuildCareerStuntScene(engine::World& world) {
   BuildStuntScene(world, StuntScene::kCareer);

@@ -183,7 +183,7 @@ std::vector<BadCase> BadCases() {
       {"line too long", {{"road length 32", kLong}}, 9, "line", "characters long"},
       {"open quote", {{"title \"Test Track\"", "title \"Test Track"}}, 3, "line", "not closed"},
       {"title without quotes", {{"title \"Test Track\"", "title Test"}}, 3, "title", "needs quotes"},
-      {"bad mode", {{"mode career", "mode carrer"}}, 1, "mode", "'carrer' is not career, racing or freeride"},
+      {"bad mode", {{"mode career", "mode carrer"}}, 1, "mode", "'carrer' is not career, racing, freeride or race"},
       {"level not whole", {{"level 4", "level 4.5"}}, 2, "level", "not a whole number"},
       {"level two values", {{"level 4", "level 4 5"}}, 2, "level", "unexpected '5'"},
       {"spawn twice", {{"spawn ahead 2", "spawn ahead 2\nspawn ahead 3"}}, 7, "spawn", "given twice (first on line 6)"},

@@ -35,19 +35,6 @@ TEST(MenuScene, CarriesEveryNamedObjectOfTheMenu) {
   EXPECT_EQ(menu.TimetoWait, 7);
 }
 
-TEST(MenuScene, RacePlaceholderSaysSoAndLeadsBackToTheMenu) {
-  for (const char* scene : {"SecondMode"}) {
-    SCOPED_TRACE(scene);
-    MenuWorld w;
-    ASSERT_TRUE(w.ctx().Load(scene));
-    w.Frames(1);
-    EXPECT_NE(w.TextOf("Notice").find("not built yet"), std::string::npos);
-    w.Click("MainMenuBtn");
-    w.Frames(1);
-    EXPECT_EQ(w.Scene(), "MainMenu");
-  }
-}
-
 TEST(MenuScene, AFreshPlayerPicksCareerLevelOneThroughTheButtons) {
   MenuWorld w;
   w.Open();
