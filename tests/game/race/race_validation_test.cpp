@@ -53,8 +53,13 @@ double RunRace(RaceGame& g, RaceWatch& w, double limit, Done done) {
   FinishLine* line = g.world().FindObjectOfType<FinishLine>();
   int crossed = line ? line->position : 0;
   double t = 0;
+  engine::Vec3 lastPlayer = g.bike().transform().position();
   for (; t < limit && !done(); t += kStep) {
     g.game->Frames(1);
+    const engine::Vec3 player = g.bike().transform().position();
+    if (engine::Distance(player, lastPlayer) > 5)
+      w.trace += fmt::format("  {:6.2f} s: the player put back at {}\n", t, engine::ToString(player));
+    lastPlayer = player;
     for (size_t k = 0; k < n; ++k) {
       engine::GameObject* car = m.AICar[k].Get();
       if (!car) continue;
