@@ -96,15 +96,18 @@ const CourseData* CourseSetLoad::LevelOrFirst(int number) const {
   return Level(1);
 }
 
-CourseSetLoad LoadCourseSet(CourseMode mode, const fs::path& contentDir) {
-  CourseSetLoad out;
+namespace {
+
+// The set's files by number, with the naming and numbering errors; `levels`
+// sized to the highest number. Reads no file.
+std::map<int, fs::path> ListCourseSet(CourseMode mode, const fs::path& contentDir, CourseSetLoad& out) {
   out.mode = mode;
   const fs::path dir = CourseSetDir(mode, contentDir);
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   if (ec) {
     out.errors.push_back(FileError(dir, fmt::format("the level folder cannot be read: {}", ec.message())));
-    return out;
+    return {};
   }
   std::map<int, fs::path> files;
   for (const auto& entry : it) {
@@ -120,28 +123,58 @@ CourseSetLoad LoadCourseSet(CourseMode mode, const fs::path& contentDir) {
   }
   if (files.empty()) {
     out.errors.push_back(FileError(dir, "no levelNN.course files"));
-    return out;
+    return files;
   }
-  const int last = files.rbegin()->first;
-  out.levels.resize(static_cast<size_t>(last));
+  out.levels.resize(static_cast<size_t>(files.rbegin()->first));
+  return files;
+}
+
+// Each level of the set in order: a missing one is an error, `load` says
+// which of the others are read.
+template <class Load>
+void WalkCourseSet(CourseMode mode, const fs::path& contentDir, const std::map<int, fs::path>& files,
+                   CourseSetLoad& out, Load load) {
+  const int last = out.count();
   for (int n = 1; n <= last; ++n) {
     auto file = files.find(n);
-    if (file == files.end()) {
+    if (file == files.end())
       out.errors.push_back(
           FileError(CourseFile(mode, n, contentDir), fmt::format("missing: the set runs to level {}", last)));
-      continue;
-    }
-    CourseLoadResult r = LoadCourseFile(file->second);
-    if (r.ok() && r.course->mode != mode)
-      r.errors.push_back(
-          {file->second.string(), 1, "mode",
-           fmt::format("says {} but the file is in the {} folder", ModeName(r.course->mode), ModeName(mode))});
-    if (r.ok() && r.course->level != n)
-      r.errors.push_back(
-          {file->second.string(), 1, "level", fmt::format("says {} but the file is level {}", r.course->level, n)});
-    if (r.errors.empty()) out.levels[static_cast<size_t>(n - 1)] = std::move(r.course);
-    out.errors.insert(out.errors.end(), r.errors.begin(), r.errors.end());
+    else
+      load(n, file->second);
   }
+}
+
+// Reads and checks level `n` of the set into `out`.
+void LoadListedLevel(CourseMode mode, int n, const fs::path& file, CourseSetLoad& out) {
+  CourseLoadResult r = LoadCourseFile(file);
+  if (r.ok() && r.course->mode != mode)
+    r.errors.push_back(
+        {file.string(), 1, "mode",
+         fmt::format("says {} but the file is in the {} folder", ModeName(r.course->mode), ModeName(mode))});
+  if (r.ok() && r.course->level != n)
+    r.errors.push_back(
+        {file.string(), 1, "level", fmt::format("says {} but the file is level {}", r.course->level, n)});
+  if (r.errors.empty()) out.levels[static_cast<size_t>(n - 1)] = std::move(r.course);
+  out.errors.insert(out.errors.end(), r.errors.begin(), r.errors.end());
+}
+
+}  // namespace
+
+CourseSetLoad LoadCourseSet(CourseMode mode, const fs::path& contentDir) {
+  CourseSetLoad out;
+  const std::map<int, fs::path> files = ListCourseSet(mode, contentDir, out);
+  WalkCourseSet(mode, contentDir, files, out,
+                [&](int n, const fs::path& file) { LoadListedLevel(mode, n, file, out); });
+  return out;
+}
+
+CourseSetLoad LoadCourseSetLevel(CourseMode mode, const fs::path& contentDir, int number) {
+  CourseSetLoad out;
+  const std::map<int, fs::path> files = ListCourseSet(mode, contentDir, out);
+  WalkCourseSet(mode, contentDir, files, out, [&](int n, const fs::path& file) {
+    if (n == number) LoadListedLevel(mode, n, file, out);
+  });
   return out;
 }
 

@@ -48,6 +48,9 @@ struct CourseSetLoad {
 // Every levelNN.course of the career or racing set: numbered 1 to N without
 // gaps, each saying its own mode and number.
 CourseSetLoad LoadCourseSet(CourseMode mode, const std::filesystem::path& contentDir);
+// The set's numbering checked as LoadCourseSet does, but only level `number`
+// read and checked; the other levels stay empty, unread.
+CourseSetLoad LoadCourseSetLevel(CourseMode mode, const std::filesystem::path& contentDir, int number);
 // The free-ride course.
 CourseLoadResult LoadFreeRide(const std::filesystem::path& contentDir);
 

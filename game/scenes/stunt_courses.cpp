@@ -6,12 +6,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/store/progress_store.h"
 #include "game/course/course_builder.h"
 #include "game/course/course_loader.h"
+#include "game/progress/progress_keys.h"
 #include "game/stunt/add_force.h"
 #include "game/stunt/animation_handler.h"
 #include "game/stunt/autopilot_pace.h"
@@ -103,25 +106,40 @@ struct LoadedSet {
   CourseLoadResult freeRide;
 };
 
-// Reading and checking the career set takes about 0.15 s, and a stunt scene
-// is loaded again on every restart: a set is read again only when its
-// folder has changed.
-std::shared_ptr<const LoadedSet> LoadSet(CourseMode mode, const std::filesystem::path& content) {
+// Reading and checking a course file simulates its jumps, and a stunt scene
+// is loaded again on every restart: a level is read again only when its
+// set's folder has changed. Only the level played is read at all.
+std::shared_ptr<const LoadedSet> LoadSet(CourseMode mode, const std::filesystem::path& content, int level) {
   static std::mutex mutex;
-  static std::map<std::pair<CourseMode, std::string>, std::shared_ptr<const LoadedSet>> cache;
+  static std::map<std::tuple<CourseMode, std::string, int>, std::shared_ptr<const LoadedSet>> cache;
   const std::filesystem::path dir = CourseSetDir(mode, content);
   std::string signature = FolderSignature(dir);
   const std::lock_guard lock(mutex);
-  auto& entry = cache[{mode, dir.string()}];
+  auto& entry = cache[{mode, dir.string(), mode == CourseMode::kFreeRide ? 0 : level}];
   if (entry && entry->signature == signature) return entry;
   auto loaded = std::make_shared<LoadedSet>();
   loaded->signature = std::move(signature);
   if (mode == CourseMode::kFreeRide)
     loaded->freeRide = LoadFreeRide(content);
   else
-    loaded->levels = LoadCourseSet(mode, content);
+    loaded->levels = LoadCourseSetLevel(mode, content, level);
   entry = loaded;
   return entry;
+}
+
+// The level the scene's manager will play, as it reads it from the store.
+int StoredLevel(const engine::World& world, LevelSet set) {
+  const auto* store = world.GetService<engine::ProgressStore>();
+  if (!store) return 1;
+  switch (set) {
+    case LevelSet::kCareer:
+      return store->GetInt(kCurrentLevel, 0);
+    case LevelSet::kRacing:
+      return store->GetInt(kCurrentLevelRacingNew, 1);
+    case LevelSet::kFreeRide:
+      return 1;
+  }
+  return 1;
 }
 
 // The take-off of every jump the bike flies (not the spline rides).
@@ -205,7 +223,7 @@ std::vector<Handle<LevelDataScript>> BuildStuntLevels(engine::World& world, Leve
   const CourseMode mode = CourseModeOf(set);
   std::vector<Handle<LevelDataScript>> records(1);  // element 0 is never played
   const std::shared_ptr<const LoadedSet> loaded =
-      content.empty() ? std::make_shared<const LoadedSet>() : LoadSet(mode, content);
+      content.empty() ? std::make_shared<const LoadedSet>() : LoadSet(mode, content, StoredLevel(world, set));
   if (set == LevelSet::kFreeRide) {
     const CourseLoadResult& course = loaded->freeRide;
     LogCourseErrors(course.errors);
@@ -216,18 +234,30 @@ std::vector<Handle<LevelDataScript>> BuildStuntLevels(engine::World& world, Leve
     records.emplace_back(BuildStuntCourse(world, *course.course, &parent).record);
     return records;
   }
-  const CourseSetLoad& levels = loaded->levels;
-  LogCourseErrors(levels.errors);
-  bool any = false;
-  for (int level = 1; level <= levels.count(); ++level) {
-    const CourseData* course = levels.Level(level);
-    if (course) any = true;
-    records.emplace_back(course ? BuildStuntCourse(world, *course, &parent).record : nullptr);
+  // Only the level played is built; the manager falls back to level 1 when
+  // the stored one has no record, so level 1 stands in for a broken one.
+  const int asked = StoredLevel(world, set);
+  const CourseSetLoad* levels = &loaded->levels;
+  LogCourseErrors(levels->errors);
+  int level = asked;
+  const CourseData* course = levels->Level(asked);
+  std::shared_ptr<const LoadedSet> first;
+  if (!course && asked != 1) {
+    first = LoadSet(mode, content, 1);
+    for (const CourseError& e : first->levels.errors)
+      if (std::none_of(levels->errors.begin(), levels->errors.end(),
+                       [&e](const CourseError& seen) { return seen.ToString() == e.ToString(); }))
+        engine::LogError("{}", e.ToString());
+    levels = &first->levels;
+    level = 1;
+    course = levels->Level(1);
   }
-  if (!any) {
+  if (!course) {
     engine::LogError("Stunt scene: no {} course loaded; riding {} stand-in levels", ModeName(mode), fallbackCount);
     return StandIns(world, set, parent, fallbackCount);
   }
+  records.resize(static_cast<size_t>(levels->count()) + 1);
+  records[static_cast<size_t>(level)] = BuildStuntCourse(world, *course, &parent).record;
   return records;
 }
 

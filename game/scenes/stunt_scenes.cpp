@@ -54,9 +54,9 @@ class TimeUpPanelCloser : public engine::Component {
   }
 };
 
-// The scene holds every level of its set and the manager plays one. Once it
-// has chosen, the others keep their roots and records but lose their courses:
-// every object in the world costs each frame, shown or not.
+// Course files give only the played level; the stand-in levels are all
+// built and the manager plays one. Once it has chosen, the others keep their
+// roots and records but lose their courses: every object costs, shown or not.
 class UnplayedLevelsPruner : public engine::Component {
  public:
   Handle<IngameManager> manager;

@@ -1,7 +1,7 @@
 // The stunt scenes' levels as built from the shipped course files: each
 // record and zone carries what the rider and the manager read, only the
-// played level keeps its course, and a missing or broken file costs only
-// its own level.
+// played level is built, and a missing or broken file costs only its own
+// level.
 
 #include "game/scenes/stunt_courses.h"
 
@@ -129,13 +129,16 @@ TEST_P(BuiltLevels, CarryTheCourseFilesRecordsAndZones) {
   const SetCase& c = GetParam();
   const CourseSetLoad files = LoadCourseSet(c.mode, ContentDir());
   ASSERT_TRUE(files.ok());
-  SceneTestContext game;
-  ASSERT_TRUE(game.Load(c.scene));  // built, not started: every level still whole
-  IngameManager& m = Manager(game);
-  const auto& records = c.mode == CourseMode::kRacing ? m.LevlesScriptRacingNew : m.LevlesScript;
-  ASSERT_EQ(static_cast<int>(records.size()), files.count() + 1);
-  EXPECT_FALSE(records[0]) << "element 0 is never played";
+  const char* key = c.mode == CourseMode::kRacing ? "CurrentLevelRacingNew" : "CurrentLevel";
   for (int level = 1; level <= files.count(); ++level) {
+    SceneTestContext game(Keys({{key, level}}));
+    ASSERT_TRUE(game.Load(c.scene));  // built, not started
+    IngameManager& m = Manager(game);
+    const auto& records = c.mode == CourseMode::kRacing ? m.LevlesScriptRacingNew : m.LevlesScript;
+    ASSERT_EQ(static_cast<int>(records.size()), files.count() + 1);
+    for (int other = 0; other <= files.count(); ++other)
+      EXPECT_EQ(static_cast<bool>(records[static_cast<size_t>(other)]), other == level)
+          << "only the level played is built; asked " << level << ", found " << other;
     ASSERT_TRUE(records[static_cast<size_t>(level)]) << "level " << level;
     ExpectLevel(*records[static_cast<size_t>(level)], *files.Level(level));
   }
@@ -167,19 +170,18 @@ TEST(BuiltLevels, TheFreeRideCourseFliesItsIntroAlongTheTour) {
   EXPECT_FLOAT_EQ(follow->DistanceFrompoint, file.course->flyby->reach);
 }
 
-TEST(BuiltLevels, OnlyThePlayedLevelKeepsItsCourse) {
+TEST(BuiltLevels, OnlyThePlayedLevelIsBuilt) {
   SceneTestContext game(Keys({{"CurrentLevel", 5}, {"SelectedVehicle", 1}, {"car1", 1}}));
   ASSERT_TRUE(game.Load("2"));
   game.Frames(2);
   IngameManager& m = Manager(game);
   ASSERT_EQ(m.currentLevel, 5);
-  for (size_t level = 1; level < m.LevlesScript.size(); ++level) {
-    const LevelDataScript& record = *m.LevlesScript[level];
-    EXPECT_EQ(record.gameObject().activeSelf(), level == 5) << level;
-    EXPECT_EQ(record.gameObject().children().empty(), level != 5) << level;
-    EXPECT_GT(record.LevelTimer, 0) << "the record stays whole";
-  }
+  ASSERT_EQ(m.LevlesScript.size(), 17u) << "the set's size still bounds the level numbers";
+  for (size_t level = 1; level < m.LevlesScript.size(); ++level)
+    EXPECT_EQ(static_cast<bool>(m.LevlesScript[level]), level == 5) << level;
+  EXPECT_TRUE(m.ActiveRecord()->gameObject().activeSelf());
   EXPECT_TRUE(m.ActiveRecord()->checkpoints);
+  EXPECT_EQ(game.world().Find("Levels")->children().size(), 1u);
 }
 
 TEST(BuiltLevels, ARivalsFinishGoesOnceTheRunIsOver) {
@@ -209,17 +211,22 @@ class CourseFolder : public ::testing::Test {
 
 TEST_F(CourseFolder, ABrokenLevelFileCostsOnlyThatLevel) {
   std::ofstream(dir_.path() / "courses" / "career" / "level03.course", std::ios::app) << "ramp length 8 rise 90\n";
-  engine::LogCapture log;
-  SceneTestContext game(Keys({{"CurrentLevel", 3}}));
-  ASSERT_TRUE(game.Load("2"));
-  IngameManager& m = Manager(game);
-  ASSERT_EQ(m.LevlesScript.size(), 17u);
-  EXPECT_FALSE(m.LevlesScript[3]) << "level 3 did not load";
-  EXPECT_TRUE(m.LevlesScript[2]);
-  EXPECT_TRUE(m.LevlesScript[4]);
-  EXPECT_TRUE(log.Contains("level03.course:")) << "the error names the file and line";
-  game.Frames(1);
-  EXPECT_EQ(m.currentLevel, 1) << "the manager plays level 1 instead";
+  {
+    engine::LogCapture log;
+    SceneTestContext game(Keys({{"CurrentLevel", 3}}));
+    ASSERT_TRUE(game.Load("2"));
+    IngameManager& m = Manager(game);
+    ASSERT_EQ(m.LevlesScript.size(), 17u);
+    EXPECT_FALSE(m.LevlesScript[3]) << "level 3 did not load";
+    EXPECT_TRUE(m.LevlesScript[1]) << "level 1 stands in";
+    EXPECT_TRUE(log.Contains("level03.course:")) << "the error names the file and line";
+    game.Frames(1);
+    EXPECT_EQ(m.currentLevel, 1) << "the manager plays level 1 instead";
+  }
+  SceneTestContext next(Keys({{"CurrentLevel", 4}}));
+  ASSERT_TRUE(next.Load("2"));
+  next.Frames(1);
+  EXPECT_EQ(Manager(next).currentLevel, 4) << "the other levels still play";
 }
 
 TEST_F(CourseFolder, WithoutCourseFilesTheStandInLevelsArePlayed) {
