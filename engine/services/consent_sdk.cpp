@@ -149,7 +149,7 @@ void ConsentSdk::BuildFormObjects() {
   Label(world_, "ConsentFormText", card,
         "Airtime and its ad partners would like to use data from this device to show ads that suit you.", 24,
         anchors::kCentre, {760, 60}, {0, -60});
-  Label(world_, "ConsentFormHint", card, "Ads appear either way; you can change your mind later in the settings.", 20,
+  Label(world_, "ConsentFormHint", card, "Ads appear either way; this only decides whether they may suit you.", 20,
         anchors::kCentre, {760, 40}, {0, 0});
 
   auto button = [&](const char* name, const char* labelName, const char* text, float x, Color color,
