@@ -107,8 +107,7 @@ void AdScreen::Sync(const std::vector<std::weak_ptr<BannerView>>& banners, const
   }
   if (!shown) return;
   if (!picture) picture = &BuildFullScreen(*shown, sdk);
-  if (GameObject* seconds = world_.FindIncludingInactive("FullScreenAdSeconds"))
-    if (auto* text = seconds->GetComponent<Text>()) text->text = SecondsText(*shown);
+  if (Text* seconds = secondsText_.Get()) seconds->text = SecondsText(*shown);
 }
 
 void AdScreen::SyncBanner(const BannerView& view, Handle<GameObject>& object) {
@@ -158,7 +157,8 @@ GameObject& AdScreen::BuildFullScreen(const ShownAdPicture& shown, AdsSdk& sdk) 
       .color = Color{0.25f, 0.2f, 0.1f, 1};
   if (rewarded && !shown.reward.empty())
     Label(world_, "FullScreenAdReward", root, "Reward: " + shown.reward, 36, anchors::kBottom, {900, 60}, {0, -150});
-  Label(world_, "FullScreenAdSeconds", root, SecondsText(shown), 28, anchors::kTopLeft, {320, 50}, {190, 50});
+  secondsText_ = Handle<Text>(
+      &Label(world_, "FullScreenAdSeconds", root, SecondsText(shown), 28, anchors::kTopLeft, {320, 50}, {190, 50}));
 
   GameObject& close = world_.CreateObject("FullScreenAdClose", &root);
   close.AddComponent<Image>().color = Color{0, 0, 0, 0.55f};

@@ -24,6 +24,7 @@
 namespace engine {
 
 class World;
+class Text;
 
 // A shown full-screen ad as the screen draws it.
 struct ShownAdPicture {
@@ -46,6 +47,7 @@ class AdScreen {
   World& world_;
   std::map<const BannerView*, Handle<GameObject>> bannerObjects_;
   Handle<GameObject> fullScreen_;
+  Handle<Text> secondsText_;
   std::optional<AdFormat> fullScreenFormat_;
 };
 

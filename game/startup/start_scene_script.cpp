@@ -23,35 +23,38 @@ void StartSceneScript::RunAnalyticsCheck(bool keepIdentifier) {
     engine::LogError("{}: this world has no games-service platform; the check does not run", task);
     return;
   }
-  std::shared_ptr<engine::MainThreadQueue> queue = world().mainThread();
+  // Weak: a posted step that holds its own queue would keep it alive past the world.
+  std::weak_ptr<engine::MainThreadQueue> queue = world().mainThread();
   engine::Handle<StartSceneScript> self(this);
   // A failure other than the consent check ends the task; the platform logs failed background tasks.
   auto failed = [task](const engine::PlatformError& error) {
     engine::LogError("{}: background task failed: {}", task, error.message);
   };
   platform->InitializeAsync([=](std::optional<engine::PlatformError> error) {
-    queue->Post([=] {
-      if (!self.Get()) return;
-      if (error) {
-        failed(*error);
-        return;
-      }
-      platform->CheckForRequiredConsents(
-          [=](std::vector<std::string> consents, std::optional<engine::PlatformError> checkError) {
-            queue->Post([=] {
-              StartSceneScript* s = self.Get();
-              if (!s) return;
-              if (checkError) {
-                if (!checkError->consentCheck) failed(*checkError);
-                return;
-              }
-              if (keepIdentifier && !consents.empty()) {
-                s->consentIdentifier = consents.front();
-                s->isOptInConsentRequired = consents.front() == "pipl";
-              }
+    if (auto q = queue.lock())
+      q->Post([=] {
+        if (!self.Get()) return;
+        if (error) {
+          failed(*error);
+          return;
+        }
+        platform->CheckForRequiredConsents(
+            [=](std::vector<std::string> consents, std::optional<engine::PlatformError> checkError) {
+              if (auto inner = queue.lock())
+                inner->Post([=] {
+                  StartSceneScript* s = self.Get();
+                  if (!s) return;
+                  if (checkError) {
+                    if (!checkError->consentCheck) failed(*checkError);
+                    return;
+                  }
+                  if (keepIdentifier && !consents.empty()) {
+                    s->consentIdentifier = consents.front();
+                    s->isOptInConsentRequired = consents.front() == "pipl";
+                  }
+                });
             });
-          });
-    });
+      });
   });
 }
 
