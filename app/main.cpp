@@ -134,6 +134,16 @@ int main(int argc, char** argv) {
                                                                            : ConsentFailureOf(options.consentFailure);
   config.analytics.region = options.region;
   config.analytics.fault = AnalyticsFaultOf(options.analyticsFault);
+  // Headless runs are silent unless they record; a recording is mixed offline, never heard.
+  if (options.recordAudio) {
+    config.audio = engine::AudioMixerOptions::Loopback(48000, *options.recordAudio);
+  } else if (options.mute) {
+    config.audio = engine::AudioMixerOptions::Silent("muted (--mute)");
+  } else if (options.headless) {
+    config.audio = engine::AudioMixerOptions::Silent("headless run");
+  } else {
+    config.audio = engine::AudioMixerOptions::Device();
+  }
   airtime::InstallGame(world, std::move(config));
 
   bool started = true;

@@ -195,6 +195,17 @@ const std::array kOptions{
                  o.profileSeconds = seconds;
                  return std::nullopt;
                }},
+    OptionSpec{"--mute", "", "no sound (a windowed run opens no sound device)",
+               [](Options& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                 o.mute = true;
+                 return std::nullopt;
+               }},
+    OptionSpec{"--record-audio", "FILE.wav", "mix the run's sound offline into this WAV file (nothing is heard)",
+               [](Options& o, std::string_view, std::string_view v) -> std::optional<std::string> {
+                 if (!v.ends_with(".wav")) return Quoted(v) + " does not end in .wav";
+                 o.recordAudio = std::filesystem::path(v);
+                 return std::nullopt;
+               }},
     OptionSpec{"--memory-mb", "N", "device: system memory in MB", DeviceInto},
     OptionSpec{"--language", "NAME", "device: system language", DeviceInto},
     OptionSpec{"--platform", "NAME", "device: running platform", DeviceInto},

@@ -60,6 +60,8 @@ struct Options {
   std::vector<std::filesystem::path> screenshots;
   std::vector<double> screenshotAt;
   std::optional<double> profileSeconds;
+  bool mute = false;
+  std::optional<std::filesystem::path> recordAudio;
   std::vector<DeviceOption> deviceOptions;  // in command-line order
 };
 

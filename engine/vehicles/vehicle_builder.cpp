@@ -18,6 +18,7 @@ Handle<AudioSource> EngineSound(World& world, GameObject& bike, const char* name
   auto& s = o.AddComponent<AudioSource>();
   s.clip = clip;
   s.loop = true;
+  s.spatial = true;
   s.playOnAwake = true;
   s.Play();
   return s;

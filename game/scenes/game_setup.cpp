@@ -1,10 +1,13 @@
 #include "game/scenes/game_setup.h"
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/services/games/games_service.h"
 #include "engine/store/memory_store.h"
 #include "engine/ui/material.h"
+#include "game/art/sound_clips.h"
 #include "game/scenes/scene_table.h"
 
 namespace airtime {
@@ -20,6 +23,10 @@ void InstallGame(engine::World& world, GameConfig config) {
   if (!config.dataDir.empty())
     world.AddService(std::make_unique<engine::EventAnalytics>(config.dataDir, config.analyticsMode));
   world.AddService(std::make_unique<engine::AudioListenerState>());
+  world.AddService(std::make_unique<engine::AudioSourceList>());
+  art::RegisterGameSounds(world.AddService(std::make_unique<engine::ClipLibrary>()));
+  if (config.audio.output != engine::AudioOutput::kNone || !config.audio.silentReason.empty())
+    engine::AudioMixer::Install(world, std::move(config.audio));
   world.AddService(std::make_unique<engine::RenderSettings>());
   world.AddService(std::make_unique<engine::MaterialLibrary>());
   if (config.ads.dataDir.empty()) config.ads.dataDir = config.dataDir;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/core/world.h"
 #include "engine/device/device.h"
 #include "engine/services/ads_sdk.h"
@@ -34,6 +35,8 @@ struct GameConfig {
   engine::AnalyticsPlatformConfig analytics;
   // Whether the games-service stand-in signs the player in.
   bool gamesSignedIn = true;
+  // Where the sound goes; no mixer by default (tests install a loopback one themselves).
+  engine::AudioMixerOptions audio;
 };
 
 // Installs the services every scene relies on and registers every scene and template.

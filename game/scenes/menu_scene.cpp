@@ -198,14 +198,14 @@ void BuildMainMenu(World& world) {
 
   // Sound.
   auto& music = Obj(world, "BackGroundMusic", &root).AddComponent<engine::AudioSource>();
-  music.clip = "audio/menu_music";
+  music.clip = "music_menu";
   music.loop = true;
   music.playOnAwake = true;
   music.volume = MainMenuManager::kMusicVolumeOn;
   auto& click = Obj(world, "ButtonClickSound", &root).AddComponent<engine::AudioSource>();
-  click.clip = "audio/click";
+  click.clip = "click";
   auto& back = Obj(world, "ButtonBackSound", &root).AddComponent<engine::AudioSource>();
-  back.clip = "audio/click_back";
+  back.clip = "back";
   menu.BackGroundMusic = &music;
   menu.ButtonClickSound = &click;
   menu.ButtonBackSound = &back;

@@ -22,6 +22,7 @@
 #include "engine/vehicles/bike_camera_rig.h"
 #include "engine/vehicles/bike_controller.h"
 #include "engine/vehicles/vehicle_builder.h"
+#include "game/art/sound_bike_effects.h"
 #include "game/scenes/stunt_courses.h"
 #include "game/stunt/autopilot_pace.h"
 #include "game/stunt/coin_movement.h"
@@ -109,6 +110,13 @@ Handle<engine::AudioSource> Sound(engine::World& world, std::string name, GameOb
   return &source;
 }
 
+// Plays each time the panel shows.
+void PanelSound(GameObject& panel, std::string clip) {
+  auto& source = panel.AddComponent<engine::AudioSource>();
+  source.clip = std::move(clip);
+  source.playOnAwake = true;
+}
+
 void SetLayerInChildren(GameObject& object, int layer) {
   object.SetLayer(layer);
   for (GameObject* child : object.children()) SetLayerInChildren(*child, layer);
@@ -145,6 +153,7 @@ GameObject& BuildStuntBike(engine::World& world, int index) {
   // Path points stand 1 m above the road and the bike's origin is on it: a
   // radius of 1 would only count a point passed dead centre.
   riderScript.DstanceFromPoint = kPathPointReach;
+  art::AddBikeSounds(world, bike);
   SetLayerInChildren(bike, StuntManagerBase::kPlayerLayer);
   return bike;
 }
@@ -153,6 +162,9 @@ GameObject& BuildCoinIcon(engine::World& world) {
   GameObject& coin = world.CreateObject(kCoinIconTemplate);
   coin.AddComponent<engine::Image>().sprite = "coin";
   coin.AddComponent<CoinMovement>();
+  auto& chime = coin.AddComponent<engine::AudioSource>();
+  chime.clip = "coin";
+  chime.playOnAwake = true;
   return coin;
 }
 
@@ -232,6 +244,7 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
 
   GameObject& complete = Obj(world, "MissionCompletePanel", &canvas, false);
   manager.MissionCompletePanel = complete;
+  PanelSound(complete, "fanfare");
   GameObject& next = Obj(world, "NextBTN", &complete);
   next.AddComponent<engine::Animator>();
   manager.NextBTN = next;
@@ -246,11 +259,13 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
 
   GameObject& fail = Obj(world, "MissionFailPanel", &canvas, false);
   manager.MissionFailPanel = fail;
+  PanelSound(fail, "fail");
   Label(world, "FailText", "Level failed", &fail);
   restartAndMenu(fail);
 
   GameObject& timeUp = Obj(world, "timeFinishedPanel", &canvas, false);
   manager.timeFinishedPanel = timeUp;
+  PanelSound(timeUp, "fail");
   timeUp.AddComponent<TimeUpPanelCloser>().manager = m;
   Label(world, "TimeUpText", "Time is up! Watch a video for 40 more seconds?", &timeUp);
   ManagerBtn(world, "ExtraTimeBTN", &timeUp, m, [](IngameManager& g) { g.ExtraTimeBTN(); });

@@ -73,6 +73,10 @@ TEST(ParseOptionsTest, GoodCommandLines) {
          EXPECT_EQ(o.window, (WindowSize{1280, 720}));
        }},
       {{"--profile=3"}, [](const Options& o) { EXPECT_EQ(o.profileSeconds, 3.0); }},
+      {{"--mute", "--record-audio", "ride.wav"}, [](const Options& o) {
+         EXPECT_TRUE(o.mute);
+         EXPECT_EQ(o.recordAudio, "ride.wav");
+       }},
       {{"--fixed-hz", "30", "--fixed-hz", "120"}, [](const Options& o) { EXPECT_EQ(o.fixedHz, 120); }},
       {{"--screenshot", "a.png", "--screenshot-at", "0", "--screenshot=b.png", "--screenshot-at=1.5"},
        [](const Options& o) {
@@ -137,6 +141,7 @@ TEST(ParseOptionsTest, BadCommandLinesNameOptionAndValue) {
       {{"--max-seconds", "1.2.3"}, "--max-seconds: '1.2.3' is not"},
       {{"--ad-seconds=0.0"}, "--ad-seconds: '0.0' is not a number of seconds greater than 0"},
       {{"--profile", "0"}, "--profile: '0' is not"},
+      {{"--record-audio", "ride.mp3"}, "--record-audio: 'ride.mp3' does not end in .wav"},
       {{"--screenshot-at", "-1"}, "--screenshot-at: '-1' is not a number of seconds, 0 or more"},
       {{"--screenshot", "a.png", "--headless"}, "--screenshot: a headless run draws nothing to save"},
       {{"--headless", "--screenshot=a.png", "--screenshot-at", "2"}, "--screenshot: a headless run"},
