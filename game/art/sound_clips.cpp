@@ -293,11 +293,15 @@ engine::AudioClip MakeMusic(std::string_view mode) {
 
 const std::vector<SoundClipInfo>& GameSoundClips() {
   static const std::vector<SoundClipInfo> clips = {
-      {"engine_idle", true}, {"engine_low", true},  {"engine_high", true}, {"skid", true},        {"landing", false},
-      {"crash", false},      {"coin", false},       {"checkpoint", false}, {"whoosh", false},     {"fanfare", false},
-      {"fail", false},       {"start_beep", false}, {"start_go", false},   {"impact", false},     {"scrape", true},
-      {"explosion", false},  {"fire", true},        {"pickup", false},     {"click", false},      {"back", false},
-      {"music_menu", true},  {"music_stunt", true}, {"music_race", true},  {"music_derby", true},
+      {"engine_idle", true},      {"engine_low", true},     {"engine_high", true},
+      {"car_engine", true},       {"skid", true},           {"landing", false},
+      {"crash", false},           {"coin", false},          {"checkpoint", false},
+      {"whoosh", false},          {"fanfare", false},       {"fail", false},
+      {"race_light_beep", false}, {"race_light_go", false}, {"countdown_beep", false},
+      {"countdown_go", false},    {"derby_impact", false},  {"scrape", true},
+      {"derby_blast", false},     {"fire", true},           {"health_pickup", false},
+      {"click", false},           {"back", false},          {"music_menu", true},
+      {"music_stunt", true},      {"music_race", true},     {"music_derby", true},
   };
   return clips;
 }
@@ -306,6 +310,8 @@ engine::AudioClip MakeSoundClip(std::string_view name) {
   if (name == "engine_idle") return EngineLoop({32, 16, 190, 430, 0.012, 0.25f, 0.07f, 3});
   if (name == "engine_low") return EngineLoop({50, 25, 260, 610, 0.009, 0.2f, 0.17f, 5});
   if (name == "engine_high") return EngineLoop({80, 40, 420, 1050, 0.006, 0.15f, 0.22f, 7});
+  // Four cylinders: twice the firing rate of the bike's high note, smoother and rounder.
+  if (name == "car_engine") return EngineLoop({100, 50, 300, 760, 0.005, 0.1f, 0.2f, 9});
   if (name == "skid") return Skid();
   if (name == "landing") return Landing();
   if (name == "crash") return Crash();
@@ -314,13 +320,13 @@ engine::AudioClip MakeSoundClip(std::string_view name) {
   if (name == "whoosh") return Whoosh();
   if (name == "fanfare") return Fanfare();
   if (name == "fail") return FailSting();
-  if (name == "start_beep") return Beep(660, 0.2);
-  if (name == "start_go") return Beep(1320, 0.7);
-  if (name == "impact") return Impact();
+  if (name == "race_light_beep" || name == "countdown_beep") return Beep(660, 0.2);
+  if (name == "race_light_go" || name == "countdown_go") return Beep(1320, 0.7);
+  if (name == "derby_impact") return Impact();
   if (name == "scrape") return Scrape();
-  if (name == "explosion") return Explosion();
+  if (name == "derby_blast") return Explosion();
   if (name == "fire") return Fire();
-  if (name == "pickup") return Chime({3, 7, 10, 15, 19}, 0.05, 0.09, Wave::kSine);
+  if (name == "health_pickup") return Chime({3, 7, 10, 15, 19}, 0.05, 0.09, Wave::kSine);
   if (name == "click") return Click(2200, 1400, 0.03);
   if (name == "back") return Click(1300, 700, 0.045);
   if (name.starts_with("music_")) return MakeMusic(name.substr(6));

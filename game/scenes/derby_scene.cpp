@@ -29,6 +29,7 @@
 #include "game/derby/derby_autopilot.h"
 #include "game/derby/derby_mode_igm.h"
 #include "game/derby/derby_steering.h"
+#include "game/art/sound_car_effects.h"
 #include "game/derby/derby_tags.h"
 #include "game/derby/follow_target.h"
 #include "game/derby/player_derby_script.h"
@@ -172,6 +173,7 @@ GameObject& BuildPlayerCar(engine::World& world, int index) {
   script.impactSound = Sound(world, "ImpactSound", &car, "derby_impact");
   script.blastSound = Sound(world, "BlastSound", &car, "derby_blast");
   script.pickUpSound = Sound(world, "PickUpSound", &car, "health_pickup");
+  art::AddCarSounds(world, car);
   SetLayerInChildren(car, DerbyModeIGM::kPlayerLayer);
   return car;
 }
@@ -191,6 +193,7 @@ GameObject& BuildOpponentCar(engine::World& world, int index) {
   script.SmokeBlast = Effect(world, "SmokeBlast", car, engine::ParticleKind::kBlast, {0, 1, 0});
   script.impactSound = Sound(world, "ImpactSound", &car, "derby_impact");
   script.blastSound = Sound(world, "BlastSound", &car, "derby_blast");
+  art::AddCarSounds(world, car);
   SetLayerInChildren(car, DerbyModeIGM::kOpponentLayer);
   return car;
 }

@@ -16,6 +16,7 @@
 #include "engine/vehicles/bike_controller.h"
 #include "engine/vehicles/vehicle_builder.h"
 #include "game/art/sound_bike_effects.h"
+#include "game/art/sound_car_effects.h"
 #include "game/art/sound_clips.h"
 #include "tests/engine/vehicles/test_course.h"
 #include "tests/engine/vehicles/vehicle_world.h"
@@ -135,7 +136,8 @@ TEST(GameSounds, EverySourceInEveryScenePlaysAKnownClip) {
     world.Instantiate(name, {}, {});
     check("template " + name);
   }
-  for (const char* clip : {"music_menu", "music_stunt", "click", "back", "engine_idle", "skid", "coin", "fanfare"})
+  for (const char* clip : {"music_menu", "music_stunt", "click", "back", "engine_idle", "skid", "coin", "fanfare",
+                           "music_derby", "car_engine", "derby_impact", "scrape", "fire"})
     EXPECT_TRUE(heard.count(clip)) << clip << " is in no scene";
 }
 
@@ -145,14 +147,16 @@ TEST(GameSounds, SoundControlSilencesMusicAndButtons) {
     const char* scene;
     const char* button;  // one bound to a click sound, or ""
   };
-  for (const Case& c : {Case{"MainMenu", "SettingsBtn"}, Case{"StuntCareer", ""}}) {
+  for (const Case& c : {Case{"MainMenu", "SettingsBtn"}, Case{"StuntCareer", ""}, Case{"DerbyMode", ""}}) {
     for (int on : {0, 1}) {
       SCOPED_TRACE(std::string(c.scene) + " SoundControl " + std::to_string(on));
       HeardGame g({{"SoundControl", on}, {"FirstTime", 1}, {"CurrentLevel", 1}});
       ASSERT_TRUE(g.game->Load(c.scene));
       g.Listen(0.2);
-      if (auto* bike = g.game->world().FindObjectOfType<engine::BikeController>())  // only music and buttons here
-        for (auto* s : bike->gameObject().GetComponentsInChildren<engine::AudioSource>()) s->mute = true;
+      for (auto* s : g.game->world().FindObjectsOfType<engine::AudioSource>(true)) {  // only music and buttons here
+        const std::string& n = s->gameObject().name();
+        s->mute = n != "BackGroundMusic" && n != "ButtonClickSound" && n != "ButtonBackSound";
+      }
       if (*c.button) g.game->Click(c.button);
       g.Listen(1.0 / 60);  // a volume change fades over one frame
       const double level = Rms(g.Listen(0.5));
@@ -240,6 +244,60 @@ TEST(BikeSoundEffects, CrashAndZonesPlayTheirSounds) {
     EXPECT_EQ(rig.fx.whoosh->isPlaying(), t.starts_with("flip"));
     EXPECT_EQ(rig.fx.finish->isPlaying(), t == "finish");
   }
+}
+
+TEST(CarSoundEffects, ImpactScrapeEngineAndFireFollowTheCar) {
+  VehicleWorld v;
+  AddFloor(v.world, {0, 0, 50}, 300);
+  engine::GameObject& car = engine::BuildCar(v.world, "Car", {0, 0.1f, 0}, {}, {});
+  auto& engineNote = v.world.CreateObject("EngineSound", &car).AddComponent<engine::AudioSource>();
+  engineNote.clip = "car_engine";
+  auto& impact = v.world.CreateObject("ImpactSound", &car).AddComponent<engine::AudioSource>();
+  impact.clip = "derby_impact";
+  engine::GameObject& fire = v.world.CreateObject("fireSmoke", &car);
+  fire.SetActive(false);
+  art::CarSoundEffects& fx = art::AddCarSounds(v.world, car);
+  EXPECT_TRUE(engineNote.spatial && impact.spatial);
+
+  auto hit = [&](engine::Vec3 closing) {
+    engine::Collision c;
+    c.tag = "AICar";
+    c.relativeVelocity = closing;
+    fx.OnCollisionEnter(c);
+    return impact.volume;
+  };
+  EXPECT_LT(hit({0, 0, 3}), hit({0, 0, 12}));
+  EXPECT_EQ(hit({0, 0, 40}), 1.0f);
+
+  auto slideFor = [&](std::string tag, engine::Vec3 velocity, float seconds) {
+    v.Run(seconds, [&] {
+      engine::Collision c;
+      c.tag = tag;
+      c.relativeVelocity = velocity;
+      c.contacts.push_back({{}, {1, 0, 0}, 0});
+      fx.OnCollisionStay(c);
+    });
+  };
+  slideFor("AICar", {8, 0, 0}, 0.5f);  // head-on push: no sliding
+  EXPECT_FALSE(fx.scrape->isPlaying());
+  slideFor("AICar", {0, 0, 8}, 0.5f);
+  EXPECT_TRUE(fx.scrape->isPlaying());
+  EXPECT_GT(fx.scrape->volume, 0.5f);
+  v.Run(0.5f);  // apart again
+  EXPECT_FALSE(fx.scrape->isPlaying());
+  slideFor("Untagged", {0, 0, 8}, 0.5f);  // tyres along the ground
+  EXPECT_FALSE(fx.scrape->isPlaying());
+
+  const float idlePitch = engineNote.pitch;
+  car.GetComponent<engine::RigidBody>()->SetVelocity({0, 0, 25});
+  v.Run(1.0f / 60);
+  EXPECT_GT(engineNote.pitch, idlePitch * 1.3f);
+
+  auto* crackle = fire.GetComponent<engine::AudioSource>();
+  ASSERT_NE(crackle, nullptr);
+  EXPECT_FALSE(crackle->isPlaying());
+  fire.SetActive(true);
+  EXPECT_TRUE(crackle->isPlaying());
 }
 
 }  // namespace
