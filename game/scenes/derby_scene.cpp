@@ -30,6 +30,7 @@
 #include "game/derby/derby_mode_igm.h"
 #include "game/derby/derby_steering.h"
 #include "game/art/sound_car_effects.h"
+#include "game/art/sound_cues.h"
 #include "game/derby/derby_tags.h"
 #include "game/derby/follow_target.h"
 #include "game/derby/player_derby_script.h"
@@ -507,6 +508,7 @@ void BuildDerbyScene(engine::World& world) {
 
   GameObject& complete = Obj(world, "MissionCompletePanel", &canvas, false);
   manager.MissionCompletePanel = complete;
+  art::AddShowSound(complete, "fanfare");
   Label(world, "CompleteText", "Every opponent wrecked!", &complete);
   manager.currentPoints = &Label(world, "currentPoints", "0", &complete);
   manager.TotalPoints = &Label(world, "TotalPoints", "0", &complete);
@@ -520,11 +522,13 @@ void BuildDerbyScene(engine::World& world) {
 
   GameObject& fail = Obj(world, "MissionFailPanel", &canvas, false);
   manager.MissionFailPanel = fail;
+  art::AddShowSound(fail, "fail");
   Label(world, "FailText", "Your car is out of the derby", &fail);
   restartAndMenu(fail);
 
   GameObject& timeUp = Obj(world, "timeFinishedPanel", &canvas, false);
   manager.timeFinishedPanel = timeUp;
+  art::AddShowSound(timeUp, "fail");
   Label(world, "TimeUpText", "Time is up!", &timeUp);
   GameObject& video = ManagerBtn(world, "WatchVideoBTN", &timeUp, m, [](DerbyModeIGM& g) { g.WatchVideoForTime(); });
   Caption(world, video, "+60 s for a video");

@@ -28,6 +28,8 @@
 #include "engine/vehicles/bike_controller.h"
 #include "engine/vehicles/vehicle_builder.h"
 #include "engine/vehicles/waypoint_container.h"
+#include "game/art/sound_bike_effects.h"
+#include "game/art/sound_cues.h"
 #include "game/course/course_builder.h"
 #include "game/course/course_loader.h"
 #include "game/progress/progress_keys.h"
@@ -180,6 +182,11 @@ GameObject& BuildRaceBike(engine::World& world, int index) {
   auto& rider = bike.AddComponent<PlayerRaceScript>();
   rider.DstanceFromPoint = kCheckpointReach;
   bike.AddComponent<RaceAutopilotRoute>();
+  art::AddBikeSounds(world, bike);
+  art::AddCountChime(world, bike, "checkpoint", [script = engine::Handle<PlayerRaceScript>(&rider)] {
+    const PlayerRaceScript* s = script.Get();
+    return s ? s->counter : 0;
+  });
   SetLayerInChildren(bike, RaceModeIGM::kPlayerLayer);
   return bike;
 }
@@ -212,6 +219,7 @@ GameObject& BuildOpponent(engine::World& world, int index) {
   bike.AddComponent<SkillFromRoute>();
   auto& data = bike.AddComponent<AiData>();
   if (body) data.carMaterials.push_back(body);
+  art::AddBikeSounds(world, bike);
   SetLayerInChildren(bike, RaceModeIGM::kOpponentLayer);
   return bike;
 }
@@ -422,6 +430,7 @@ void BuildRaceScene(engine::World& world) {
 
   GameObject& complete = Obj(world, "MissionCompletePanel", &canvas, false);
   manager.MissionCompletePanel = complete;
+  art::AddShowSound(complete, "fanfare");
   Label(world, "CompleteText", "You win!", &complete);
   manager.currentPoints = &Label(world, "currentPoints", "0", &complete);
   manager.TotalPoints = &Label(world, "TotalPoints", "0", &complete);
@@ -436,11 +445,13 @@ void BuildRaceScene(engine::World& world) {
 
   GameObject& fail = Obj(world, "MissionFailPanel", &canvas, false);
   manager.MissionFailPanel = fail;
+  art::AddShowSound(fail, "fail");
   manager.LevelFailInfo = &Label(world, "LevelFailInfo", "", &fail);
   restartAndMenu(fail);
 
   GameObject& timeUp = Obj(world, "timeFinishedPanel", &canvas, false);
   manager.timeFinishedPanel = timeUp;
+  art::AddShowSound(timeUp, "fail");
   Label(world, "TimeUpText", "Time is up!", &timeUp);
   restartAndMenu(timeUp);
 

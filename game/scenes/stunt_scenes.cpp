@@ -23,6 +23,7 @@
 #include "engine/vehicles/bike_controller.h"
 #include "engine/vehicles/vehicle_builder.h"
 #include "game/art/sound_bike_effects.h"
+#include "game/art/sound_cues.h"
 #include "game/scenes/stunt_courses.h"
 #include "game/stunt/autopilot_pace.h"
 #include "game/stunt/coin_movement.h"
@@ -108,13 +109,6 @@ Handle<engine::AudioSource> Sound(engine::World& world, std::string name, GameOb
   source.loop = music;
   source.playOnAwake = music;
   return &source;
-}
-
-// Plays each time the panel shows.
-void PanelSound(GameObject& panel, std::string clip) {
-  auto& source = panel.AddComponent<engine::AudioSource>();
-  source.clip = std::move(clip);
-  source.playOnAwake = true;
 }
 
 void SetLayerInChildren(GameObject& object, int layer) {
@@ -244,7 +238,7 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
 
   GameObject& complete = Obj(world, "MissionCompletePanel", &canvas, false);
   manager.MissionCompletePanel = complete;
-  PanelSound(complete, "fanfare");
+  art::AddShowSound(complete, "fanfare");
   GameObject& next = Obj(world, "NextBTN", &complete);
   next.AddComponent<engine::Animator>();
   manager.NextBTN = next;
@@ -259,13 +253,13 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
 
   GameObject& fail = Obj(world, "MissionFailPanel", &canvas, false);
   manager.MissionFailPanel = fail;
-  PanelSound(fail, "fail");
+  art::AddShowSound(fail, "fail");
   Label(world, "FailText", "Level failed", &fail);
   restartAndMenu(fail);
 
   GameObject& timeUp = Obj(world, "timeFinishedPanel", &canvas, false);
   manager.timeFinishedPanel = timeUp;
-  PanelSound(timeUp, "fail");
+  art::AddShowSound(timeUp, "fail");
   timeUp.AddComponent<TimeUpPanelCloser>().manager = m;
   Label(world, "TimeUpText", "Time is up! Watch a video for 40 more seconds?", &timeUp);
   ManagerBtn(world, "ExtraTimeBTN", &timeUp, m, [](IngameManager& g) { g.ExtraTimeBTN(); });

@@ -18,6 +18,7 @@
 #include "game/art/sound_bike_effects.h"
 #include "game/art/sound_car_effects.h"
 #include "game/art/sound_clips.h"
+#include "game/art/sound_cues.h"
 #include "tests/engine/vehicles/test_course.h"
 #include "tests/engine/vehicles/vehicle_world.h"
 #include "tests/support/scene_test_context.h"
@@ -136,8 +137,9 @@ TEST(GameSounds, EverySourceInEveryScenePlaysAKnownClip) {
     world.Instantiate(name, {}, {});
     check("template " + name);
   }
-  for (const char* clip : {"music_menu", "music_stunt", "click", "back", "engine_idle", "skid", "coin", "fanfare",
-                           "music_derby", "car_engine", "derby_impact", "scrape", "fire"})
+  for (const char* clip :
+       {"music_menu", "music_stunt", "click", "back", "engine_idle", "skid", "coin", "fanfare", "music_race",
+        "race_light_beep", "music_derby", "car_engine", "derby_impact", "scrape", "fire"})
     EXPECT_TRUE(heard.count(clip)) << clip << " is in no scene";
 }
 
@@ -147,7 +149,8 @@ TEST(GameSounds, SoundControlSilencesMusicAndButtons) {
     const char* scene;
     const char* button;  // one bound to a click sound, or ""
   };
-  for (const Case& c : {Case{"MainMenu", "SettingsBtn"}, Case{"StuntCareer", ""}, Case{"DerbyMode", ""}}) {
+  for (const Case& c :
+       {Case{"MainMenu", "SettingsBtn"}, Case{"StuntCareer", ""}, Case{"SecondMode", ""}, Case{"DerbyMode", ""}}) {
     for (int on : {0, 1}) {
       SCOPED_TRACE(std::string(c.scene) + " SoundControl " + std::to_string(on));
       HeardGame g({{"SoundControl", on}, {"FirstTime", 1}, {"CurrentLevel", 1}});
@@ -243,6 +246,32 @@ TEST(BikeSoundEffects, CrashAndZonesPlayTheirSounds) {
     const std::string t = tag;
     EXPECT_EQ(rig.fx.whoosh->isPlaying(), t.starts_with("flip"));
     EXPECT_EQ(rig.fx.finish->isPlaying(), t == "finish");
+  }
+}
+
+TEST(SoundCues, ChimeOnEveryRiseOfTheCountAndPanelStingOnEveryShow) {
+  engine::World world;
+  engine::GameObject& owner = world.CreateObject("Rider");
+  int count = 3;
+  art::CountChime& chime = art::AddCountChime(world, owner, "checkpoint", [&] { return count; });
+  world.Step();
+  EXPECT_FALSE(chime.chime->isPlaying()) << "the count it starts with is no checkpoint";
+  for (int next : {4, 4, 2, 5}) {
+    chime.chime->Stop();
+    const bool rises = next > count;
+    count = next;
+    world.Step();
+    EXPECT_EQ(chime.chime->isPlaying(), rises) << "count " << next;
+  }
+
+  engine::GameObject& panel = world.CreateObject("MissionCompletePanel");
+  panel.SetActive(false);
+  engine::AudioSource& sting = art::AddShowSound(panel, "fanfare");
+  EXPECT_FALSE(sting.isPlaying());
+  for (int show = 0; show < 2; ++show) {
+    panel.SetActive(true);
+    EXPECT_TRUE(sting.isPlaying());
+    panel.SetActive(false);
   }
 }
 
