@@ -14,7 +14,7 @@ namespace airtime {
 
 class ContactDebounce {
  public:
-  static constexpr double kRejoinSeconds = 0.4;
+  static constexpr double kRejoinSeconds = 0.8;
 
   // True when a contact with `other` starting at `now` is a new one.
   bool Begins(const engine::Handle<engine::GameObject>& other, double now) {

@@ -3,6 +3,8 @@
 // the nearest AI car nose first, backs off after each hit for the next run-up,
 // fetches the health pick-up when hurt, and keeps off the arena's edges.
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
@@ -17,6 +19,11 @@ class ArenaBounds : public engine::Component {
   engine::Vec3 centre;
   float halfWidth = 30;  // along x
   float halfDepth = 30;  // along z
+  // Solid blocks and hazards on the floor, as circles (x, z, radius) to steer around.
+  struct Obstacle {
+    float x, z, radius;
+  };
+  std::vector<Obstacle> obstacles;
 
   // How far `p` is inside the floor's edge (negative outside).
   float Inside(engine::Vec3 p) const;
@@ -25,7 +32,7 @@ class ArenaBounds : public engine::Component {
 class DerbyAutopilot : public engine::Component, public engine::DriveBrain {
  public:
   static constexpr float kBackOffSeconds = 1.1f;
-  static constexpr float kEdgeMargin = 3;  // m from the edge where it turns back in
+  static constexpr float kEdgeMargin = 5;  // m from the edge where it turns back in
   static constexpr int kFetchHealthBelow = 65;
 
   bool Decide(const engine::VehicleView& vehicle, engine::DriveCommand& out) override;
@@ -41,6 +48,8 @@ class DerbyAutopilot : public engine::Component, public engine::DriveBrain {
   float backOff_ = 0;
   float blocked_ = 0;
   float backSteer_ = 0;
+  float edgeStall_ = 0;
+  float tailing_ = 0;
 };
 
 }  // namespace airtime

@@ -282,6 +282,8 @@ Handle<LevelDataDerbyModeScript> BuildArena(engine::World& world, GameObject& le
   pit.transform().SetPosition({0, -40, 0});
   pit.AddComponent<engine::BoxCollider>().SetSize({a.floorWidth + 200, 1, a.floorDepth + 200});
 
+  for (const auto* blocks : {&a.walls, &a.hazards})
+    for (const ArenaBlock& b : *blocks) bounds.obstacles.push_back({b.x, b.z, 0.5f * std::hypot(b.width, b.depth)});
   int n = 0;
   for (const ArenaBlock& w : a.walls)
     Block(world, "Wall " + std::to_string(n++), root, w, {0.5f, 0.5f, 0.55f, 1}, "Untagged");

@@ -8,6 +8,9 @@ namespace {
 
 using engine::Vec3;
 
+// Long enough apart for a touch to count as a new contact.
+constexpr double kApart = ContactDebounce::kRejoinSeconds + 0.1;
+
 TEST(AiDerbyScript, NewContactHurtsOnlyAboveSixAndPushes) {
   DerbyGame derby;
   aiDerbyScript& car = derby.aiScript();
@@ -25,6 +28,23 @@ TEST(AiDerbyScript, NewContactHurtsOnlyAboveSixAndPushes) {
   EXPECT_GT(rb.velocity().y, before.y + 1.5f) << "pushed up by about 2";
 }
 
+TEST(AiDerbyScript, AFlickeringContactIsOneHit) {
+  DerbyGame derby;
+  aiDerbyScript& car = derby.aiScript();
+  car.OnCollisionEnter(derby.FromPlayer(8));
+  car.OnCollisionExit(derby.FromPlayer(0));
+  derby.game->Frames(2);
+  car.OnCollisionEnter(derby.FromPlayer(8));
+  EXPECT_EQ(car.Health, 90) << "parted for two steps: the same shove";
+  EXPECT_NEAR(car.tickTime(), aiDerbyScript::kTickSeconds, 0.01f) << "and its tick goes on";
+  PlayerDerbyScript& me = derby.playerScript();
+  me.OnCollisionEnter(derby.ToPlayer(derby.ai(1), 8));
+  me.OnCollisionExit(derby.ToPlayer(derby.ai(1), 0));
+  derby.game->Frames(2);
+  me.OnCollisionEnter(derby.ToPlayer(derby.ai(1), 8));
+  EXPECT_EQ(me.Health, 90);
+}
+
 TEST(AiDerbyScript, TenHitsToZeroSmokeThenFireAndOneMoreTouchWrecks) {
   DerbyGame derby;
   aiDerbyScript& car = derby.aiScript();
@@ -34,7 +54,7 @@ TEST(AiDerbyScript, TenHitsToZeroSmokeThenFireAndOneMoreTouchWrecks) {
   for (int hit = 1; hit <= 10; ++hit) {
     car.OnCollisionEnter(derby.FromPlayer(8));
     car.OnCollisionExit(derby.FromPlayer(0));
-    derby.game->Seconds(0.5);
+    derby.game->Seconds(kApart);
     EXPECT_EQ(car.Health, 100 - 10 * hit);
     if (car.Health == 30) {
       EXPECT_TRUE(car.Smoke->activeSelf()) << "smoke from 40";
@@ -167,7 +187,7 @@ TEST(PlayerDerbyScript, HitsByNosesAndHazardsAboveTwoAndTheWreckAtZero) {
         Step{30, engine::Color::Red(), true, false}, Step{20, engine::Color::Red(), false, true},
         Step{10, engine::Color::Red(), false, true}, Step{0, engine::Color::Red(), false, true}}) {
     me.OnCollisionExit(derby.ToPlayer(hazard, 0));
-    derby.game->Seconds(0.5);
+    derby.game->Seconds(kApart);
     me.OnCollisionEnter(derby.ToPlayer(hazard, 3));
     EXPECT_EQ(me.Health, s.health);
     EXPECT_EQ(derby.manager().HealthImage->color, s.bar) << s.health;
@@ -176,7 +196,7 @@ TEST(PlayerDerbyScript, HitsByNosesAndHazardsAboveTwoAndTheWreckAtZero) {
   }
   EXPECT_FALSE(me.vehicleDestroyed) << "a hit that brings it to 0 does not wreck it";
   me.OnCollisionExit(derby.ToPlayer(hazard, 0));
-  derby.game->Seconds(0.5);
+  derby.game->Seconds(kApart);
   me.OnCollisionEnter(derby.ToPlayer(hazard, 3));
   EXPECT_TRUE(me.vehicleDestroyed);
   EXPECT_EQ(derby.player().tag(), "Untagged");
