@@ -116,6 +116,10 @@ void BikeController::FixedUpdate() {
     // The tween has let go: keep its last orientation, not its spin.
     scripted_ = false;
     rb->SetAngularVelocity(Vec3::Zero());
+    // Left upright, the flip is over (no tween back follows to read the
+    // angles): the rider steers again at once, not a second later.
+    if (Angle(transform().rotation(), Quat::LookRotation(HeadingOf(transform().rotation()), Vec3::Up())) < 1.0f)
+      sinceScripted_ = settings.flipSettleTime;
   } else {
     sinceScripted_ += dt;
   }

@@ -52,13 +52,13 @@ struct BikeSettings {
   float handBrakeDeceleration = 6;
   float rollingResistance = 0.3f;  // m/s²
   float airDrag = 0.0012f;         // a = airDrag · v², per metre
-  float tyreGrip = 1.2f;           // friction limit of drive, brakes and side grip
+  float tyreGrip = 1.7f;           // friction limit of drive, brakes and side grip
   float sideGripTime = 0.08f;      // s: sideways slip falls to 1/e in this time
 
   float steerLowSpeed = 32;           // degrees of steering at a standstill...
   float steerHighSpeed = 5;           // ...narrowing to this at steerFadeSpeed
   float steerFadeSpeed = 26;          // m/s
-  float maxLateralAcceleration = 10;  // m/s²: caps the turn rate
+  float maxLateralAcceleration = 16;  // m/s²: caps the turn rate
   float yawResponseTime = 0.12f;      // s
   float maxLeanDegrees = 22;          // into turns
 

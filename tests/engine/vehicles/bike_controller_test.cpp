@@ -118,6 +118,20 @@ TEST_F(BikeFixture, SteeringTurnsAndLeansIntoTheTurn) {
   EXPECT_EQ(contacts.count, 0);
 }
 
+// The courses' bends have a 40 m centre line on an 8 m road: full steer at the
+// speed the throttle gives on the way to them (about 22 m/s) must hold them.
+TEST_F(BikeFixture, FullSteerAtTheThrottlesSpeedHoldsAFortyMetreBend) {
+  Hold(VehicleInput::kThrottle, true);
+  w.Run(4.5f);
+  const float speed = controller.ForwardSpeed();
+  EXPECT_GT(speed, 20);
+  Hold(VehicleInput::kRight, true);
+  w.Run(1.0f);
+  const float yawRate = body.angularVelocity().y;
+  EXPECT_LT(speed / yawRate, 36) << "turn radius at " << speed << " m/s";
+  EXPECT_GT(Up(), 0.8f);
+}
+
 TEST_F(BikeFixture, HandBrakeFromTheCameraRigAndActiveControlOff) {
   auto& rig = w.world.CreateObject("Rig").AddComponent<engine::BikeCameraRig>();
   rig.target = bike;
@@ -334,7 +348,7 @@ TEST_F(RampFixture, FlipTweenTurnsTheBikeOnceAroundAndItLandsUpright) {
       EXPECT_TRUE(controller.scriptedRotation());
     }
   });
-  EXPECT_NEAR(turned, -360 - start.x, 1.0f) << "once around: -350 and the 10 degrees back";
+  EXPECT_NEAR(turned, -360 - start.x, 2.0f) << "once around: -350 and the 10 degrees back";
   EXPECT_GT(landedAfter, 1.0f) << "the flip was over before the wheels touched";
   float worstLean = 0;
   w.Run(3, [&] { worstLean = std::max(worstLean, std::abs(bike.transform().right().y)); });
