@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -73,6 +75,32 @@ fs::path CourseFile(CourseMode mode, int level, const fs::path& contentDir) {
   return CourseSetDir(mode, contentDir) / fmt::format("level{:02}.course", level);
 }
 
+uint64_t CourseTextHash(std::string_view text) {
+  uint64_t h = 1469598103934665603ull;
+  for (const char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+namespace {
+
+// The hashes of the course texts the build checked; empty when its list is missing.
+const std::unordered_set<uint64_t>& CheckedAtBuild() {
+  static const std::unordered_set<uint64_t> checked = [] {
+    std::unordered_set<uint64_t> out;
+    std::ifstream in(AIRTIME_CHECKED_COURSES);
+    std::string line;
+    while (std::getline(in, line))
+      if (!line.empty()) out.insert(std::stoull(line, nullptr, 16));
+    return out;
+  }();
+  return checked;
+}
+
+}  // namespace
+
 CourseLoadResult LoadCourseFile(const fs::path& path) {
   engine::TextFileRead read = engine::ReadTextFile(path, kMaxCourseFileBytes);
   if (!read.text) {
@@ -80,7 +108,7 @@ CourseLoadResult LoadCourseFile(const fs::path& path) {
     result.errors.push_back(FileError(path, fmt::format("cannot be read: {}", read.error)));
     return result;
   }
-  return ParseCourse(*read.text, path.string());
+  return ParseCourse(*read.text, path.string(), !CheckedAtBuild().contains(CourseTextHash(*read.text)));
 }
 
 const CourseData* CourseSetLoad::Level(int number) const {

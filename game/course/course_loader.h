@@ -6,7 +6,9 @@
 // freeride/freeride.course.
 
 #include <filesystem>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "game/course/course_data.h"
@@ -26,8 +28,12 @@ std::filesystem::path CourseSetDir(CourseMode mode, const std::filesystem::path&
 // The file of one level: career/level07.course; the free-ride course ignores `level`.
 std::filesystem::path CourseFile(CourseMode mode, int level, const std::filesystem::path& contentDir);
 
-// Reads and checks one course file.
+// Reads and checks one course file. A file the build checked (its text's hash
+// is in the build's list) is read without its checks running again.
 CourseLoadResult LoadCourseFile(const std::filesystem::path& path);
+
+// FNV-1a over the file's bytes: names a course text in the build's list.
+uint64_t CourseTextHash(std::string_view text);
 
 struct CourseSetLoad {
   // levels[i] is level i + 1; empty where that level's file has errors.
