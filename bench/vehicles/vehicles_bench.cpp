@@ -58,6 +58,30 @@ void BM_BikeCourseAutopilot(benchmark::State& state) {
 }
 BENCHMARK(BM_BikeCourseAutopilot)->Unit(benchmark::kMicrosecond);
 
+// One race opponent: a bike ridden by the AI driver (aiming ahead along its
+// route) round the same course, looping; one step per iteration.
+void BM_BikeAIDriver(benchmark::State& state) {
+  engine::World world;
+  engine::PhysicsWorld::Install(world);
+  engine::TweenSystem::Of(world);
+  const airtime::test::Course course = airtime::test::BuildCourse(
+      world, {{40, 12, 3, 10, 3, 20}, {40, 14, 4, 14, 4, 25}, {40, 14, 5, 22, 1.5f, 25}}, 30, 90);
+  GameObject& route = world.CreateObject("Route");
+  for (const Vec3& p : course.path) world.CreateObject("Waypoint", &route).transform().SetPosition(p);
+  auto& container = route.AddComponent<engine::WaypointContainer>();
+  container.CollectChildren();
+  GameObject& bike = engine::BuildBike(world, "Opponent", {0, 0, 0});
+  bike.GetComponent<engine::BikeController>()->usePlayerInput = false;
+  auto& ai = bike.AddComponent<engine::AIDriver>();
+  ai.waypointsContainer = container;
+  ai.maximumSpeed = 60;
+  ai.lookAheadPerSpeed = 0.5f;
+  for (auto _ : state) world.Step();
+  SimulatedRate(state, world.time().fixedDeltaTime);
+  state.counters["waypoints_passed"] = ai.waypointsPassed();
+}
+BENCHMARK(BM_BikeAIDriver)->Unit(benchmark::kMicrosecond);
+
 void BM_DerbyArena(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
   engine::World world;

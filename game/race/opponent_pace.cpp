@@ -1,6 +1,7 @@
 #include "game/race/opponent_pace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/vehicles/vehicle_math.h"
@@ -46,13 +47,20 @@ void OpponentPace::CachePoints(const engine::WaypointContainer& route) {
     if (const engine::GameObject* w = route.waypoints[static_cast<size_t>(i)].Get())
       points_.push_back(w->transform().position());
   cachedFor_ = &route;
+  // The speed at each waypoint depends on the route and the riding alone: worked out once.
+  speeds_.resize(points_.size());
+  for (size_t i = 0; i < points_.size(); ++i)
+    speeds_[i] = SpeedAt(points_, static_cast<int>(i), topSpeed, turnAcceleration, planDeceleration, lookAhead);
+  cachedSkill_ = {topSpeed, turnAcceleration, planDeceleration, lookAhead};
 }
 
 bool OpponentPace::Decide(const engine::VehicleView& vehicle, engine::DriveCommand& out) {
   auto* driver = GetComponent<engine::AIDriver>();
   const engine::WaypointContainer* route = driver ? driver->waypointsContainer.Get() : nullptr;
   if (!route || route->Count() == 0) return false;
-  if (route != cachedFor_ || static_cast<int>(points_.size()) != route->Count()) CachePoints(*route);
+  const std::array<float, 4> skill{topSpeed, turnAcceleration, planDeceleration, lookAhead};
+  if (route != cachedFor_ || static_cast<int>(points_.size()) != route->Count() || skill != cachedSkill_)
+    CachePoints(*route);
   if (driver->currentWaypoint >= route->Count() - stopWaypointsFromEnd) stopped_ = true;
   if (stopped_) {
     out = engine::DriveCommand{};
@@ -60,8 +68,8 @@ bool OpponentPace::Decide(const engine::VehicleView& vehicle, engine::DriveComma
     if (vehicle.forwardSpeed > 0.5f) out.brake = 1;
     return true;
   }
-  driver->maximumSpeed =
-      3.6f * SpeedAt(points_, driver->currentWaypoint, topSpeed, turnAcceleration, planDeceleration, lookAhead);
+  const size_t at = static_cast<size_t>(std::clamp(driver->currentWaypoint, 0, static_cast<int>(speeds_.size()) - 1));
+  if (!speeds_.empty()) driver->maximumSpeed = 3.6f * speeds_[at];
   return false;
 }
 

@@ -4,6 +4,7 @@
 // the bike brakes before a turn instead of running wide off the road; at the
 // end of its route (past the finish) it brakes to a stop.
 
+#include <array>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -34,6 +35,8 @@ class OpponentPace : public engine::Component, public engine::DriveBrain {
   void CachePoints(const engine::WaypointContainer& route);
 
   std::vector<engine::Vec3> points_;
+  std::vector<float> speeds_;
+  std::array<float, 4> cachedSkill_{};
   const engine::WaypointContainer* cachedFor_ = nullptr;
   bool stopped_ = false;
 };

@@ -44,6 +44,7 @@
 #include "game/scenes/menu_scene.h"
 #include "game/scenes/stunt_hud_layout.h"
 #include "game/scenes/stunt_scenes.h"
+#include "game/stunt/stunt_manager_base.h"
 
 namespace airtime {
 
@@ -126,6 +127,13 @@ class StartLightLook : public engine::Component {
 class RaceIntro : public engine::Component {
  public:
   Handle<RaceModeIGM> manager;
+  // Behind the lights the clock shows the whole level time it will count down from.
+  void Start() override {
+    RaceModeIGM* m = manager.Get();
+    if (!m || !m->TimeShow) return;
+    const int whole = static_cast<int>(m->timer);
+    m->TimeShow->text = FormatCountdown(whole / 60, whole % 60);
+  }
   void Update() override {
     RaceModeIGM* m = manager.Get();
     if (!m || !m->SkipButton || !m->SkipButton->activeSelf()) return;
@@ -335,11 +343,12 @@ void LayOutRaceHud(engine::World& world) {
     if (auto* t = place->GetComponent<engine::Text>()) t->fontSize = 32;
   }
   if (GameObject* skip = world.FindIncludingInactive("SkipButton"))
-    engine::RectOf(*skip).Place(kTop, {140, 50}, {0, 160});
+    engine::RectOf(*skip).Place(kBottom, {160, 56}, {0, -70});
   if (GameObject* panel = world.FindIncludingInactive("LightsPanel")) {
     engine::RectOf(*panel).Place(kCentre, {520, 150}, {0, -150});
     float x = -195;
     for (GameObject* light : panel->children()) {
+      if (!light->GetComponent<engine::Image>()) continue;  // the beeps ride along on the panel
       engine::RectOf(*light).Place(kCentre, {110, 110}, {x, 0});
       x += 130;
     }
