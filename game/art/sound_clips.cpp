@@ -287,7 +287,7 @@ engine::AudioClip MakeMusic(std::string_view mode) {
       }
     }
   }
-  b.Normalize(0.7f);
+  b.NormalizeRms(0.2f, 0.95f);
   return b.ToClip();
 }
 
@@ -307,9 +307,9 @@ const std::vector<SoundClipInfo>& GameSoundClips() {
 }
 
 engine::AudioClip MakeSoundClip(std::string_view name) {
-  if (name == "engine_idle") return EngineLoop({32, 16, 190, 430, 0.012, 0.25f, 0.07f, 3});
-  if (name == "engine_low") return EngineLoop({50, 25, 260, 610, 0.009, 0.2f, 0.17f, 5});
-  if (name == "engine_high") return EngineLoop({80, 40, 420, 1050, 0.006, 0.15f, 0.22f, 7});
+  if (name == "engine_idle") return EngineLoop({32, 16, 190, 430, 0.012, 0.25f, 0.1f, 3});
+  if (name == "engine_low") return EngineLoop({50, 25, 260, 610, 0.009, 0.2f, 0.24f, 5});
+  if (name == "engine_high") return EngineLoop({80, 40, 420, 1050, 0.006, 0.15f, 0.3f, 7});
   // Four cylinders: twice the firing rate of the bike's high note, smoother and rounder.
   if (name == "car_engine") return EngineLoop({100, 50, 300, 760, 0.005, 0.1f, 0.2f, 9});
   if (name == "skid") return Skid();
