@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/render/hold_button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -145,6 +146,31 @@ TEST_F(UiLayoutTest, PointerReachesTheTopmostButtonThroughLabelsButNotThroughPan
   panel.AddComponent<RectTransform>().Stretch();
   panel.AddComponent<Image>().color = Color::Clear();
   EXPECT_EQ(PressableAt(Lay(), 640, 360), nullptr) << "a panel over the button shields it";
+}
+
+// The platform's overlays (the consent form, an ad) stay on top of a scene built after them.
+TEST_F(UiLayoutTest, OverlaysAreDrawnAndHitAboveEveryLaterSceneObjectInLayerOrder) {
+  auto overlay = [&](const char* name, int layer) {
+    GameObject& o = Widget(name);
+    o.AddComponent<ScreenOverlay>().layer = layer;
+    Placed(o, {0.5f, 0.5f}, {100, 100});
+    o.AddComponent<Image>();
+    o.AddComponent<Button>();
+  };
+  overlay("AdOnTop", 20);
+  overlay("Form", 10);
+  GameObject& menu = Widget("MenuButton");
+  Placed(menu, {0.5f, 0.5f}, {100, 100});
+  menu.AddComponent<Image>();
+  menu.AddComponent<Button>();
+
+  UiFrame frame = Lay();
+  ASSERT_EQ(frame.items.size(), 3u);
+  EXPECT_EQ(frame.items[0].objectName, "MenuButton");
+  EXPECT_EQ(frame.items[1].objectName, "Form");
+  EXPECT_EQ(frame.items[2].objectName, "AdOnTop");
+  ASSERT_NE(PressableAt(frame, 640, 360), nullptr);
+  EXPECT_EQ(PressableAt(frame, 640, 360)->objectName, "AdOnTop");
 }
 
 }  // namespace
