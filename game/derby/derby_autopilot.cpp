@@ -54,12 +54,18 @@ float AvoidObstacles(const ArenaBounds& bounds, const engine::VehicleView& v) {
 }
 }  // namespace
 
+const ArenaBounds* DerbyAutopilot::Bounds() {
+  if (!bounds_) bounds_ = world().FindObjectOfType<ArenaBounds>();
+  return bounds_.Get();
+}
+
 engine::GameObject* DerbyAutopilot::PickTarget(engine::Vec3 from) {
-  DerbyModeIGM* manager = world().FindObjectOfType<DerbyModeIGM>();
+  if (!manager_) manager_ = world().FindObjectOfType<DerbyModeIGM>();
+  DerbyModeIGM* manager = manager_.Get();
   if (!manager) return nullptr;
   if (auto* self = GetComponent<PlayerDerbyScript>(); self && self->Health < kFetchHealthBelow)
     if (engine::GameObject* life = manager->healthPickUp(); life && life->activeInHierarchy()) return life;
-  const ArenaBounds* bounds = world().FindObjectOfType<ArenaBounds>();
+  const ArenaBounds* bounds = Bounds();
   engine::GameObject* best = nullptr;
   float bestScore = std::numeric_limits<float>::max();
   for (auto& h : manager->AICar) {
@@ -90,7 +96,7 @@ bool DerbyAutopilot::Decide(const engine::VehicleView& v, engine::DriveCommand& 
   out = engine::DriveCommand{};
   target_ = PickTarget(v.position);
   engine::GameObject* target = target_.Get();
-  const ArenaBounds* bounds = world().FindObjectOfType<ArenaBounds>();
+  const ArenaBounds* bounds = Bounds();
   if (!target) {
     out.handBrake = true;
     return true;

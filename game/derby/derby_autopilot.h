@@ -13,6 +13,8 @@
 
 namespace airtime {
 
+class DerbyModeIGM;
+
 // The drivable floor of the arena in play, on its root: a rectangle around `centre`.
 class ArenaBounds : public engine::Component {
  public:
@@ -43,8 +45,12 @@ class DerbyAutopilot : public engine::Component, public engine::DriveBrain {
 
  private:
   engine::GameObject* PickTarget(engine::Vec3 from);
+  // The arena in play, found once.
+  const ArenaBounds* Bounds();
 
   engine::Handle<engine::GameObject> target_;
+  engine::Handle<DerbyModeIGM> manager_;
+  engine::Handle<ArenaBounds> bounds_;
   float backOff_ = 0;
   float blocked_ = 0;
   float backSteer_ = 0;

@@ -417,6 +417,7 @@ void DerbyModeIGM::showCarckPanel() {
 void DerbyModeIGM::HideCrackPanel() { SetActive(CrackPanel, false); }
 
 void DerbyModeIGM::TimeFinished() {
+  SetActive(WatchVideoButton, RewardedVideoAvailable());
   SetActive(timeFinishedPanel, true);
   useTimer = false;
   HideObjects();

@@ -55,6 +55,8 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
   engine::Handle<engine::GameObject> timeFinishedPanel;
   engine::Handle<engine::GameObject> NextBTN;
   engine::Handle<engine::GameObject> noRewardPanel;
+  // The time-up panel's video button: shown only when a video can be played.
+  engine::Handle<engine::GameObject> WatchVideoButton;
   engine::Handle<engine::GameObject> controlButtons;
   engine::Handle<engine::Text> currentPoints;
   engine::Handle<engine::Text> TotalPoints;

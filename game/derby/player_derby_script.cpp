@@ -100,6 +100,7 @@ void PlayerDerbyScript::DamageStep(const engine::Collision& collision) {
 
 void PlayerDerbyScript::Wreck(const engine::Collision& collision) {
   vehicleDestroyed = true;
+  engine::LogInfo("PlayerDerbyScript: the player's car is wrecked by '{}'", collision.colliderName);
   if (engine::RigidBody* rb = RB_.Get()) {
     const engine::Vec3 at = collision.contacts.empty() ? rb->worldCenterOfMass() : collision.contacts.front().point;
     rb->AddForceAtPosition(kWreckPush, at, engine::ForceMode::VelocityChange);

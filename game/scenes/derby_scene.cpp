@@ -1,5 +1,6 @@
 #include "game/scenes/derby_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -23,14 +24,14 @@
 #include "engine/vehicles/ai_driver.h"
 #include "engine/vehicles/chase_camera.h"
 #include "engine/vehicles/vehicle_builder.h"
+#include "game/art/sound_car_effects.h"
+#include "game/art/sound_cues.h"
 #include "game/course/course_loader.h"
 #include "game/derby/ai_derby_script.h"
 #include "game/derby/derby_arena.h"
 #include "game/derby/derby_autopilot.h"
 #include "game/derby/derby_mode_igm.h"
 #include "game/derby/derby_steering.h"
-#include "game/art/sound_car_effects.h"
-#include "game/art/sound_cues.h"
 #include "game/derby/derby_tags.h"
 #include "game/derby/follow_target.h"
 #include "game/derby/player_derby_script.h"
@@ -382,6 +383,12 @@ void Place(GameObject& o, engine::UiPoint anchor, engine::UiPoint size, engine::
 }  // namespace
 
 void BuildDerbyScene(engine::World& world) {
+  const ArenaSetLoad set = LoadArenaSet(ContentDir());
+  for (const ArenaError& e : set.errors) engine::LogError("{}", e.ToString());
+  BuildDerbySceneFrom(world, set.arenas);
+}
+
+void BuildDerbySceneFrom(engine::World& world, const std::vector<std::optional<ArenaData>>& arenas) {
   engine::PhysicsWorld& physics = engine::PhysicsWorld::Install(world);
   physics.IgnoreLayerCollision(kPickUpLayer, DerbyModeIGM::kOpponentLayer);
 
@@ -395,13 +402,14 @@ void BuildDerbyScene(engine::World& world) {
   GameObject& levels = world.CreateObject("Levels");
   std::vector<Handle<LevelDataDerbyModeScript>> records(1);
   std::vector<Handle<engine::MeshRenderer>> floors;
-  const ArenaSetLoad set = LoadArenaSet(ContentDir());
-  for (const ArenaError& e : set.errors) engine::LogError("{}", e.ToString());
-  for (size_t i = 0; i < set.arenas.size(); ++i) {
-    if (set.arenas[i])
-      records.push_back(BuildArena(world, levels, *set.arenas[i], static_cast<int>(floors.size()), floors));
-    else
+  size_t mostCars = 0;
+  for (const auto& arena : arenas) {
+    if (arena) {
+      records.push_back(BuildArena(world, levels, *arena, static_cast<int>(floors.size()), floors));
+      mostCars = std::max(mostCars, arena->cars.size());
+    } else {
       records.emplace_back();
+    }
   }
 
   GameObject& managerObject = world.CreateObject("DerbyModeIGM");
@@ -410,7 +418,9 @@ void BuildDerbyScene(engine::World& world) {
   manager.chaseCamera = &chase;
   manager.LevlesScript = std::move(records);
   for (int i = 0; i < kDerbyPlayerCars; ++i) manager.PlayerVehicles.push_back(PlayerCarTemplate(i));
-  for (int i = 0; i < kDerbyOpponentCars; ++i) manager.OpponentPlayers.push_back(OpponentCarTemplate(i));
+  // One template per car the biggest arena holds; past the eight looks they repeat.
+  for (size_t i = 0; i < std::max(mostCars, static_cast<size_t>(kDerbyOpponentCars)); ++i)
+    manager.OpponentPlayers.push_back(OpponentCarTemplate(static_cast<int>(i) % kDerbyOpponentCars));
   manager.position = kHealthBarTemplate;
   manager.healthobject = kPickUpTemplate;
   manager.Rotateskybox = true;
@@ -534,6 +544,7 @@ void BuildDerbyScene(engine::World& world) {
   Label(world, "TimeUpText", "Time is up!", &timeUp);
   GameObject& video = ManagerBtn(world, "WatchVideoBTN", &timeUp, m, [](DerbyModeIGM& g) { g.WatchVideoForTime(); });
   Caption(world, video, "+60 s for a video");
+  manager.WatchVideoButton = video;
   restartAndMenu(timeUp);
 
   GameObject& noReward = Obj(world, "noRewardPanel", &canvas, false);
