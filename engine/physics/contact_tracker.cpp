@@ -144,7 +144,10 @@ ContactTracker::Pair* ContactTracker::Find(uint64_t key) {
   return it != pairs_.end() && it->key == key ? &*it : nullptr;
 }
 
-void ContactTracker::Refresh(Pair& p) {
+void ContactTracker::Refresh(Pair& p) const {
+  // Nothing was attached anew since the last look: the sides are as they were.
+  if (p.epoch == epoch_) return;
+  p.epoch = epoch_;
   if (p.objectA && p.attachA == p.a->attachCount && p.attachB == p.b->attachCount) return;
   p.objectA = ObjectOf(*p.a);
   p.objectB = ObjectOf(*p.b);
@@ -153,7 +156,8 @@ void ContactTracker::Refresh(Pair& p) {
   p.hasBody = (p.a->body && !p.a->trigger) || (p.b->body && !p.b->trigger);
 }
 
-void ContactTracker::Update(btDispatcher& dispatcher) {
+void ContactTracker::Update(btDispatcher& dispatcher, uint64_t attachEpoch) {
+  epoch_ = attachEpoch;
   Gather(dispatcher);
   events_.clear();
   nextPairs_.clear();

@@ -21,8 +21,9 @@ class ContactTracker {
  public:
   explicit ContactTracker(World& world) : world_(world) {}
 
-  // Reads this step's touching pairs and sends the messages.
-  void Update(btDispatcher& dispatcher);
+  // Reads this step's touching pairs and sends the messages. `attachEpoch`
+  // changes whenever any collider is attached anew.
+  void Update(btDispatcher& dispatcher, uint64_t attachEpoch = 0);
   // The collider leaves the simulation: its pairs end, and the other sides
   // hear of it at the next delivery.
   void ColliderRemoved(ColliderRec& collider);
@@ -57,7 +58,8 @@ class ContactTracker {
     const btCollisionObject* objectA = nullptr;
     const btCollisionObject* objectB = nullptr;
     uint32_t attachA = 0, attachB = 0;
-    bool hasBody = false;  // a side is a body's solid collider
+    uint64_t epoch = ~uint64_t{0};  // the attach epoch the objects were looked up in
+    bool hasBody = false;           // a side is a body's solid collider
   };
   // What one side of a pair receives.
   struct Side {
@@ -85,13 +87,14 @@ class ContactTracker {
   bool MakeEvent(Event& e, Kind kind, const Sample& s) const;
   Pair* Find(uint64_t key);
   // The pair's objects, looked up again when a side was attached anew.
-  static void Refresh(Pair& p);
+  void Refresh(Pair& p) const;
   void Deliver();
   void DeliverPending();
   void Send(const Event& e, Collision& scratch);
 
   World& world_;
   bool silent_ = false;
+  uint64_t epoch_ = 0;
   std::vector<Sample> samples_;
   std::vector<ContactPoint> points_;
   std::vector<Pair> pairs_;  // sorted by key

@@ -369,6 +369,7 @@ void Backend::TransformChanged(GameObject&, uint32_t tag) {
 
 void Backend::Detach(ColliderRec& c) {
   ++c.attachCount;
+  ++attachEpoch_;
   if (c.object && c.inWorld) {
     dynamics_.removeCollisionObject(c.object.get());
     c.inWorld = false;
@@ -395,6 +396,7 @@ void Backend::ResolveAttachment(ColliderRec& c) {
     c.body = body;
     c.trigger = trigger;
     ++c.attachCount;
+    ++attachEpoch_;
     if (body) (trigger ? body->triggers : body->members).push_back(&c);
   }
   if (c.body && !c.trigger)
@@ -553,6 +555,7 @@ void Backend::RebuildBody(BodyRec& b) {
 void Backend::PlaceObject(ColliderRec& c) {
   c.placeDirty = false;
   ++c.attachCount;
+  ++attachEpoch_;
   if (!c.object) {
     c.object = std::make_unique<btCollisionObject>();
     c.object->setUserPointer(&c);
@@ -704,7 +707,7 @@ void Backend::Step(float dt) {
   Flush();
   dynamics_.stepSimulation(dt, 0);
   SyncOut();
-  contacts_.Update(dispatcher_);
+  contacts_.Update(dispatcher_, attachEpoch_);
 }
 
 // Only what changed since the last step is looked at: an object noted by its

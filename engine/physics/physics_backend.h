@@ -194,6 +194,7 @@ class Backend final : public TransformObserver {
   Vec3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, kLayerCount> rows_;
   bool filtersDirty_ = false;
+  uint64_t attachEpoch_ = 0;  // counts attachment changes of any collider
   bool dirty_ = false;
   uint32_t nextColliderId_ = 0;
   std::vector<std::unique_ptr<BodyRec>> bodies_;
