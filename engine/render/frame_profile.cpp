@@ -39,11 +39,13 @@ FrameProfileSummary FrameProfile::Summarize() const {
 }
 
 std::string FormatProfile(const FrameProfileSummary& s) {
+  // Shares of the mean frame, so a slow frame says which side to look at.
+  auto share = [&s](double ms) { return s.total.meanMs > 0 ? 100 * ms / s.total.meanMs : 0.0; };
   return fmt::format(
-      "profile: {} frames in {:.1f} s, frame mean {:.2f} ms p99 {:.2f} ms; simulation mean {:.2f} ms p99 {:.2f} ms; "
-      "rendering mean {:.2f} ms p99 {:.2f} ms",
-      s.frames, s.seconds, s.total.meanMs, s.total.p99Ms, s.simulation.meanMs, s.simulation.p99Ms, s.rendering.meanMs,
-      s.rendering.p99Ms);
+      "profile: {} frames in {:.1f} s, frame mean {:.2f} ms p99 {:.2f} ms; simulation {:.0f}% mean {:.2f} ms p99 "
+      "{:.2f} ms; rendering {:.0f}% mean {:.2f} ms p99 {:.2f} ms",
+      s.frames, s.seconds, s.total.meanMs, s.total.p99Ms, share(s.simulation.meanMs), s.simulation.meanMs,
+      s.simulation.p99Ms, share(s.rendering.meanMs), s.rendering.meanMs, s.rendering.p99Ms);
 }
 
 }  // namespace engine

@@ -29,7 +29,8 @@ class FrameProfile {
   std::vector<double> simulation_, rendering_;
 };
 
-// One line: "profile: 600 frames in 5.0 s, frame mean 6.10 ms p99 9.32 ms; simulation ...; rendering ...".
+// One line: "profile: 600 frames in 5.0 s, frame mean 6.10 ms p99 9.32 ms; simulation 4% mean ...;
+// rendering 96% mean ...", the shares being of the mean frame.
 std::string FormatProfile(const FrameProfileSummary& summary);
 
 }  // namespace engine

@@ -35,8 +35,8 @@ TEST(FrameProfile, LineNamesEveryFigure) {
   FrameProfile profile;
   profile.Add(0.5, 4.25);
   EXPECT_EQ(FormatProfile(profile.Summarize()),
-            "profile: 1 frames in 0.0 s, frame mean 4.75 ms p99 4.75 ms; simulation mean 0.50 ms p99 0.50 ms; "
-            "rendering mean 4.25 ms p99 4.25 ms");
+            "profile: 1 frames in 0.0 s, frame mean 4.75 ms p99 4.75 ms; simulation 11% mean 0.50 ms p99 0.50 ms; "
+            "rendering 89% mean 4.25 ms p99 4.25 ms");
 }
 
 }  // namespace
