@@ -441,7 +441,9 @@ void BuildRaceScene(engine::World& world) {
   manager.MissionCompletePanel = complete;
   art::AddShowSound(complete, "fanfare");
   Label(world, "CompleteText", "You win!", &complete);
+  Label(world, "CurrentPointsCaption", "Points for this race", &complete);
   manager.currentPoints = &Label(world, "currentPoints", "0", &complete);
+  Label(world, "TotalPointsCaption", "Points in all", &complete);
   manager.TotalPoints = &Label(world, "TotalPoints", "0", &complete);
   GameObject& next = Obj(world, "NextBTN", &complete);
   manager.NextBTN = next;
