@@ -291,6 +291,8 @@ OgreSceneMirror::MaterialChoice OgreSceneMirror::MaterialFor(const MeshRenderer&
     else if (r.material->HasProperty("_SpecColor"))
       c = r.material->GetColor("_SpecColor");
     unlit = r.material->shader().find("Unlit") != std::string::npos;
+    // A see-through shader ("Transparent/...") draws the colour at a third of its opacity.
+    if (r.material->shader().rfind("Transparent", 0) == 0) c.a = std::min(c.a, 0.35f);
   }
   auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
   std::string name = fmt::format("airtime/{}{:02x}{:02x}{:02x}{:02x}", unlit ? "unlit/" : "lit/", byte(c.r), byte(c.g),
