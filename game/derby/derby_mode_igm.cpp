@@ -102,6 +102,8 @@ void DerbyModeIGM::setEnviornment() {
   record->gameObject().SetActive(true);
   spawnPoint_ = record->spawnPoint.empty() ? engine::Handle<engine::GameObject>() : record->spawnPoint.front();
   timer = record->LevelTimer;
+  // The clock shows the level's time from the start, not 00:00 until the release.
+  if (TimeShow) TimeShow->text = DerbyCountdown(static_cast<int>(timer) / 60, static_cast<int>(timer) % 60);
   if (enviornmentMaterial.empty()) {
     engine::LogError("DerbyModeIGM: no arena materials to pick from; the arena keeps its look");
   } else {

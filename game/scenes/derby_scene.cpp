@@ -504,9 +504,29 @@ void BuildDerbySceneFrom(engine::World& world, const std::vector<std::optional<A
 
   GameObject& crack = Obj(world, "CrackPanel", &canvas, false);
   engine::RectOf(crack).Stretch();
-  auto& crackImage = crack.AddComponent<engine::Image>();
-  crackImage.sprite = "crack";
-  crackImage.color = {1, 1, 1, 0.55f};
+  crack.AddComponent<engine::Image>().color = {0.6f, 0.05f, 0.02f, 0.12f};
+  // A cracked windscreen out of flat strokes: a red rim and a burst of cracks from the top right.
+  const engine::Color rim{0.75f, 0.05f, 0.02f, 0.45f};
+  const engine::Color line{0.08f, 0.08f, 0.1f, 0.75f};
+  struct Stroke {
+    engine::UiPoint anchor, size, at;
+    bool rimStroke;
+  };
+  const Stroke strokes[] = {
+      {kTop, {1280, 18}, {0, 9}, true},         {kBottom, {1280, 18}, {0, -9}, true},
+      {kLeft, {18, 720}, {9, 0}, true},         {kRight, {18, 720}, {-9, 0}, true},
+      {kTopLeft, {260, 4}, {820, 190}, false},  {kTopLeft, {4, 210}, {950, 95}, false},
+      {kTopLeft, {180, 4}, {1040, 120}, false}, {kTopLeft, {4, 160}, {700, 270}, false},
+      {kTopLeft, {220, 4}, {590, 350}, false},  {kTopLeft, {4, 120}, {1130, 240}, false},
+      {kTopLeft, {140, 4}, {1060, 300}, false}, {kTopLeft, {4, 90}, {480, 395}, false},
+      {kTopLeft, {120, 4}, {420, 440}, false},  {kTopLeft, {90, 4}, {1000, 60}, false},
+  };
+  int strokeCount = 0;
+  for (const Stroke& st : strokes) {
+    GameObject& o = Obj(world, "Crack " + std::to_string(strokeCount++), &crack);
+    Place(o, st.anchor, st.size, st.at);
+    o.AddComponent<engine::Image>().color = st.rimStroke ? rim : line;
+  }
   manager.CrackPanel = crack;
 
   ManagerBtn(world, "ResumeButton", &pausePanel, m, [pause](DerbyModeIGM& g) { g.ResumeButton(pause.Get()); });
