@@ -18,6 +18,8 @@
 #include "engine/render/window_loop.h"
 #include "engine/store/data_dir.h"
 #include "engine/store/open_progress_store.h"
+#include "engine/ui/material.h"
+#include "game/art/game_art.h"
 #include "game/scenes/game_setup.h"
 
 namespace {
@@ -145,6 +147,8 @@ int main(int argc, char** argv) {
     config.audio = engine::AudioMixerOptions::Device();
   }
   airtime::InstallGame(world, std::move(config));
+  world.input().autopilot = options.autopilot;
+  if (auto* render = world.GetService<engine::RenderSettings>()) render->debugHud = options.debugHud;
 
   bool started = true;
   if (options.scene) {
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
     window.vsync = !options.profileSeconds;
     window.cacheDir = dataDir / "cache";
     frontEnd = engine::CreateWindowFrontEnd();
+    frontEnd->SetArt(airtime::CreateGameArt());
     if (!frontEnd->Open(window)) return Fail("cannot open the game window (see the log); --headless runs without one");
     if (!script) {
       engine::WindowLoopOptions loop;

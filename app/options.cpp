@@ -206,6 +206,16 @@ const std::array kOptions{
                  o.recordAudio = std::filesystem::path(v);
                  return std::nullopt;
                }},
+    OptionSpec{"--autopilot", "", "the autopilot rides the player's vehicle (profiling, demos)",
+               [](Options& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                 o.autopilot = true;
+                 return std::nullopt;
+               }},
+    OptionSpec{"--debug-hud", "", "show the HUD's diagnostic label",
+               [](Options& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                 o.debugHud = true;
+                 return std::nullopt;
+               }},
     OptionSpec{"--memory-mb", "N", "device: system memory in MB", DeviceInto},
     OptionSpec{"--language", "NAME", "device: system language", DeviceInto},
     OptionSpec{"--platform", "NAME", "device: running platform", DeviceInto},

@@ -62,6 +62,8 @@ struct Options {
   std::optional<double> profileSeconds;
   bool mute = false;
   std::optional<std::filesystem::path> recordAudio;
+  bool autopilot = false;                   // the autopilot rides the player's vehicle from the start
+  bool debugHud = false;                    // shows the HUD's diagnostic label
   std::vector<DeviceOption> deviceOptions;  // in command-line order
 };
 

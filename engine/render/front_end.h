@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/fwd.h"
+#include "engine/render/rgba_image.h"
 #include "engine/render/ui_layout.h"
 
 namespace engine {
@@ -26,22 +27,14 @@ struct WindowSettings {
   std::filesystem::path cacheDir;
 };
 
-// A picture as 8-bit RGBA rows, top row first.
-struct RgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;
-
-  bool empty() const { return pixels.empty(); }
-  const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
 
   // Opens the window; false (the reason logged) when it cannot.
   virtual bool Open(const WindowSettings& settings) = 0;
+  // The game's models, textures and pictures; without them primitives and plain colours.
+  virtual void SetArt(std::shared_ptr<Art> art) = 0;
   // True for a backend that puts pictures on a screen.
   virtual bool drawsPictures() const = 0;
   // Window, keyboard, mouse and gamepad events since the last call, applied to

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace engine {
+class Art;
 class FrontEnd;
 class HoldButton;
 class InputRouter;

@@ -17,6 +17,7 @@ class NullFrontEnd final : public FrontEnd {
     LogInfo("This build has no renderer: the game runs in real time without a window");
     return true;
   }
+  void SetArt(std::shared_ptr<Art> /*art*/) override {}
   bool drawsPictures() const override { return false; }
   bool PollEvents(World& /*world*/) override { return true; }
   // Paced like a 60 Hz display, so that a real-time run without a window does not spin.

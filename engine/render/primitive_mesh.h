@@ -11,9 +11,14 @@
 
 namespace engine {
 
+struct TexCoord {
+  float u = 0, v = 0;
+};
+
 struct MeshData {
   std::vector<Vec3> positions;
   std::vector<Vec3> normals;      // unit, one per position
+  std::vector<TexCoord> uvs;      // one per position, or none
   std::vector<uint32_t> indices;  // three per triangle
 };
 

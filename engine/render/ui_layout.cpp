@@ -89,6 +89,7 @@ class Layout {
       item.color = image ? image->color : kButtonColor;
       if (button && !button->interactable) item.color = Dimmed(item.color);
       item.fillAmount = image ? image->fillAmount() : 1.0f;
+      if (image) item.sprite = image->sprite;
       if (pressable) {
         item.button = button;
         item.hold = hold;

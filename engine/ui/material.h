@@ -14,7 +14,8 @@ namespace engine {
 
 class Material {
  public:
-  explicit Material(std::string name, std::string shader = "Standard") : name_(std::move(name)), shader_(std::move(shader)) {}
+  explicit Material(std::string name, std::string shader = "Standard")
+      : name_(std::move(name)), shader_(std::move(shader)) {}
 
   const std::string& name() const { return name_; }
   const std::string& shader() const { return shader_; }
@@ -47,10 +48,14 @@ class MaterialLibrary {
   std::map<std::string, MaterialRef, std::less<>> materials_;
 };
 
-// Scene-wide render state: the skybox material and the shadow switch.
+// Scene-wide render state: the skybox material and the shadow switch, with the
+// player's graphics choice (for slower machines) on top.
 struct RenderSettings {
   MaterialRef skybox;
   bool shadows = true;
+  int shadowQuality = 2;        // 0 none, 1 low (a smaller map, nearer), 2 high
+  float drawDistance = 700.0f;  // metres to the fog's end and the far plane
+  bool debugHud = false;        // diagnostic labels on the HUD are shown
 };
 
 }  // namespace engine

@@ -105,25 +105,14 @@ engine::MeshRenderer& Mesh(World& world, std::string name, GameObject* parent, e
   return mesh;
 }
 
-// A display model: paint on the frame and tank, black wheels; a bigger bike for each step up.
+// A display model: the garage bike of that number, in its paint.
 GameObject& BuildGarageModel(World& world, int index) {
   GameObject& root = Obj(world, GarageModelName(index), nullptr);
-  const float scale = 1.0f + 0.08f * static_cast<float>(index);
   engine::MaterialRef paint;
   if (auto* library = world.GetService<engine::MaterialLibrary>()) paint = library->Find(PaintMaterialName(index));
-  auto& body = Mesh(world, "Body", &root, engine::MeshShape::kBox, {0, 0.75f * scale, 0},
-                    {0.35f, 0.4f * scale, 1.3f * scale}, kStockPaint[index]);
+  auto& body = Mesh(world, "Body", &root, engine::MeshShape::kNamed, {}, {0.35f, 1.1f, 2.0f}, kStockPaint[index]);
+  body.meshName = "bike/" + std::to_string(index);
   body.material = paint;
-  auto& tank = Mesh(world, "Tank", &root, engine::MeshShape::kBox, {0, 1.0f * scale, 0.25f * scale},
-                    {0.4f, 0.25f, 0.5f * scale}, kStockPaint[index]);
-  tank.material = paint;
-  Mesh(world, "Seat", &root, engine::MeshShape::kBox, {0, 1.0f * scale, -0.35f * scale}, {0.3f, 0.12f, 0.55f * scale},
-       engine::Color::Black());
-  for (float z : {0.75f, -0.75f}) {
-    auto& wheel = Mesh(world, z > 0 ? "FrontWheel" : "RearWheel", &root, engine::MeshShape::kCylinder,
-                       {0, 0.38f * scale, z * scale}, {0.76f * scale, 0.18f, 0.76f * scale}, engine::Color::Black());
-    wheel.transform().SetLocalEulerAngles({0, 0, 90});
-  }
   return root;
 }
 

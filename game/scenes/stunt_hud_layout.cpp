@@ -62,6 +62,30 @@ void Caption(engine::World& world, GameObject& button) {
   if (!button.GetComponent<engine::Image>()) button.AddComponent<engine::Image>().color = kButtonColor;
 }
 
+// Bare numbers on the result panels, with what they count.
+const std::map<std::string, std::string>& ValueCaptions() {
+  static const std::map<std::string, std::string> captions = {
+      {"currentPoints", "Level bonus"},
+      {"TotalPoints", "Total coins"},
+  };
+  return captions;
+}
+
+// The value stands at the right of its row, its caption at the left, once.
+void CaptionValue(engine::World& world, GameObject& value) {
+  auto it = ValueCaptions().find(value.name());
+  if (it == ValueCaptions().end()) return;
+  engine::RectOf(value).textAlign = engine::TextAlign::kRight;
+  const std::string name = value.name() + " Caption";
+  if (value.transform().Find(name)) return;
+  GameObject& label = world.CreateObject(name, &value);
+  auto& text = label.AddComponent<engine::Text>();
+  text.text = it->second;
+  text.color = {0.8f, 0.84f, 0.92f, 1};
+  engine::RectOf(label).Stretch();
+  engine::RectOf(label).textAlign = engine::TextAlign::kLeft;
+}
+
 bool HoldsButton(const GameObject& o) {
   if (o.GetComponent<engine::Button>()) return true;
   for (const GameObject* c : o.children())
@@ -79,7 +103,9 @@ void LayOutPanel(engine::World& world, GameObject& panel, UiPoint size) {
     if (HoldsButton(*child)) {
       buttons.push_back(child);
     } else if (child->GetComponent<engine::Text>()) {
-      Place(*child, kCentre, {size.x - 40, 44}, {0, textY});
+      const bool counted = ValueCaptions().contains(child->name());
+      Place(*child, kCentre, {size.x - (counted ? 160 : 40), 44}, {0, textY});
+      CaptionValue(world, *child);
       textY += 50;
     }
   }
@@ -134,7 +160,7 @@ void LayOutStuntHud(engine::World& world) {
         } else if (i == "Coins") {
           Place(*item, kTopLeft, {200, 56}, {120, 40});
         } else if (i == "BikeReadyIcon") {
-          Place(*item, kTopLeft, {200, 40}, {120, 100});
+          Place(*item, kTopLeft, {64, 64}, {60, 110});
         } else if (i == "Testing") {
           Place(*item, kTopLeft, {300, 30}, {170, 150});
         } else if (i == "Controls") {

@@ -166,6 +166,10 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
   engine::PhysicsWorld::Install(world);
   GameObject& rigObject = world.CreateObject("BikeCam");
   auto& rig = rigObject.AddComponent<engine::BikeCameraRig>();
+  // Close and high enough that the bike fills a fair share of the view and the road ahead reads.
+  rig.distance = 5.6f;
+  rig.height = 2.3f;
+  rig.lookHeight = 1.5f;
   GameObject& camera = Obj(world, "BikeCamera", &rigObject);
   camera.SetTag("MainCamera");
   camera.AddComponent<engine::Camera>();
@@ -211,6 +215,9 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
   GameObject& hud = Obj(world, "HUD", &canvas);
   manager.TimeShow = &Label(world, "TimeShow", "00:00", &hud);
   manager.Testing = &Label(world, "Testing", "", &hud);
+  // A diagnostic: only a debug run shows it.
+  const auto* render = world.GetService<engine::RenderSettings>();
+  manager.Testing->gameObject().SetActive(render && render->debugHud);
 
   GameObject& pausePanel = Obj(world, "PausePanel", &canvas, false);
   Handle<GameObject> pause(&pausePanel);
@@ -306,7 +313,9 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
     GameObject& notice = Obj(world, "BikeUpgradeNotice", &canvas, false);
     ManagerBtn(world, "UnlockNewBikeNow_Click", &notice, m, [](IngameManager& g) { g.UnlockNewBikeNow_Click(); });
     upgrade->toActivate = {notice};
-    upgrade->objects = {Label(world, "BikeReadyIcon", "Bike OK", &hud).gameObject()};
+    GameObject& ready = Obj(world, "BikeReadyIcon", &hud);
+    ready.AddComponent<engine::Image>().sprite = "ui/bike_ready";
+    upgrade->objects = {ready};
   }
 
   // Made after the manager, so it starts once the level is chosen.

@@ -18,6 +18,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/art.h"
 #include "engine/render/front_end.h"
 #include "engine/render/input_router.h"
 #include "engine/render/ogre/ogre_scene_mirror.h"
@@ -172,6 +173,7 @@ class OgreFrontEnd final : public FrontEnd {
       Ogre::RTShader::ShaderGenerator::getSingleton().addSceneManager(scene_);
       scene_->addRenderQueueListener(context_->getOverlaySystem());
       mirror_ = std::make_unique<OgreSceneMirror>(*scene_);
+      mirror_->SetArt(art_);
       Ogre::Viewport* vp = window_->addViewport(mirror_->camera());
       vp->setBackgroundColour(Ogre::ColourValue(0.55f, 0.7f, 0.9f));
       vp->setMaterialScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
@@ -194,6 +196,12 @@ class OgreFrontEnd final : public FrontEnd {
       Close();
       return false;
     }
+  }
+
+  void SetArt(std::shared_ptr<Art> art) override {
+    art_ = art;
+    if (mirror_) mirror_->SetArt(art);
+    painter_.SetArt(std::move(art));
   }
 
   bool drawsPictures() const override { return true; }
@@ -424,6 +432,7 @@ class OgreFrontEnd final : public FrontEnd {
   Ogre::RenderWindow* window_ = nullptr;
   Ogre::SceneManager* scene_ = nullptr;
   std::unique_ptr<OgreSceneMirror> mirror_;
+  std::shared_ptr<Art> art_;
   OgreUiPainter painter_;
   std::unique_ptr<InputRouter> router_;
   World* routerWorld_ = nullptr;

@@ -95,6 +95,29 @@ Color SkyAt(const SkyColors& c, Vec3 dir) {
   return Mix(sky, Color::White(), 0.8f * Cloud(std::atan2(dir.x, dir.z), e));
 }
 
+// Our left-handed mesh into OGRE's space: z mirrored, and each triangle wound to face
+// the way its normals point, so hand-built pieces never show their backs.
+void Upload(Ogre::ManualObject& mo, const MeshData& data) {
+  const bool uvs = data.uvs.size() == data.positions.size();
+  for (size_t i = 0; i < data.positions.size(); ++i) {
+    mo.position(ToOgre(data.positions[i]));
+    mo.normal(ToOgre(data.normals[i]));
+    if (uvs) mo.textureCoord(data.uvs[i].u, data.uvs[i].v);
+  }
+  for (size_t i = 0; i + 2 < data.indices.size(); i += 3) {
+    uint32_t a = data.indices[i], b = data.indices[i + 1], c = data.indices[i + 2];
+    const Ogre::Vector3 pa = ToOgre(data.positions[a]), pb = ToOgre(data.positions[b]), pc = ToOgre(data.positions[c]);
+    const Ogre::Vector3 n = ToOgre(data.normals[a]) + ToOgre(data.normals[b]) + ToOgre(data.normals[c]);
+    if ((pb - pa).crossProduct(pc - pa).dotProduct(n) < 0) std::swap(b, c);
+    mo.triangle(a, b, c);
+  }
+}
+
+uint32_t PackColour(Color c) {
+  auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
+}
+
 }  // namespace
 
 OgreSceneMirror::OgreSceneMirror(Ogre::SceneManager& scene) : scene_(scene) {
@@ -104,7 +127,7 @@ OgreSceneMirror::OgreSceneMirror(Ogre::SceneManager& scene) : scene_(scene) {
   CreateParticleMaterial();
 
   scene_.setAmbientLight(Ogre::ColourValue(0.42f, 0.44f, 0.50f));
-  SyncShadows(true);
+  SyncShadows(true, 2);
   sun_ = scene_.createLight("airtime/sun");
   sun_->setType(Ogre::Light::LT_DIRECTIONAL);
   sun_->setDiffuseColour(1.0f, 0.95f, 0.88f);
@@ -125,6 +148,11 @@ OgreSceneMirror::OgreSceneMirror(Ogre::SceneManager& scene) : scene_(scene) {
 }
 
 OgreSceneMirror::~OgreSceneMirror() {
+  for (FigureNode& f : figures_) {
+    if (f.node) scene_.destroySceneNode(f.node);
+    if (f.entity) scene_.destroyEntity(f.entity);
+  }
+  if (scenery_) scene_.destroyStaticGeometry(scenery_);
   for (auto& [key, m] : meshes_) DestroyMesh(m);
   for (auto& [key, e] : effects_) DestroyEffect(e);
 }
@@ -195,6 +223,7 @@ void OgreSceneMirror::Sync(World& world) {
   SyncLighting(world);
   SyncSky(world.GetService<RenderSettings>());
   SyncMeshes(world);
+  SyncFigures(world);
   SyncEffects(world);
 }
 
@@ -220,34 +249,47 @@ void OgreSceneMirror::SyncCamera(World& world) {
   camera_->setFOVy(Ogre::Degree(std::clamp(chosen->fieldOfView, 1.0f, 179.0f)));
   float nearClip = std::max(chosen->nearClip, 0.01f);
   camera_->setNearClipDistance(nearClip);
-  camera_->setFarClipDistance(std::max(chosen->farClip, nearClip * 2));
+  camera_->setFarClipDistance(std::max(std::min(chosen->farClip, drawDistance_ + 300), nearClip * 2));
 }
 
 void OgreSceneMirror::SyncLighting(World& world) {
   const RenderSettings* settings = world.GetService<RenderSettings>();
-  SyncShadows(settings ? settings->shadows : true);
+  drawDistance_ = settings ? std::clamp(settings->drawDistance, 150.0f, 3000.0f) : 700.0f;
+  SyncShadows(settings ? settings->shadows : true, settings ? std::clamp(settings->shadowQuality, 0, 2) : 2);
 }
 
-void OgreSceneMirror::SyncShadows(bool shadows) {
-  if (shadows_ == shadows) return;
-  shadows_ = shadows;
-  if (!shadows) {
+void OgreSceneMirror::SyncShadows(bool shadows, int quality) {
+  if (!shadows) quality = 0;
+  if (shadows_ == (quality > 0) && shadowQuality_ == quality) return;
+  shadows_ = quality > 0;
+  shadowQuality_ = quality;
+  if (quality == 0) {
     scene_.setShadowTechnique(Ogre::SHADOWTYPE_NONE);
     return;
   }
   scene_.setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
-  scene_.setShadowTextureSize(2048);
-  scene_.setShadowFarDistance(60);
+  scene_.setShadowTextureSize(quality >= 2 ? 2048 : 1024);
+  scene_.setShadowFarDistance(quality >= 2 ? 60.0f : 35.0f);
   scene_.setShadowColour(Ogre::ColourValue(0.58f, 0.58f, 0.64f));
 }
 
 void OgreSceneMirror::SyncSky(const RenderSettings* settings) {
   const Material* m = settings && settings->skybox ? settings->skybox.get() : nullptr;
   SkyColors colors = SkyFor(m);
+  Sky look;
+  if (art_) {
+    look = art_->SkyFor(m);
+    colors = {look.zenith, look.horizon, look.ground};
+  } else {
+    look.fog = colors.horizon;
+  }
+  // Fog hides where the land and the far plane end; it counts view depth, so it starts well out.
+  scene_.setFog(Ogre::FOG_LINEAR, ToOgre(look.fog), 0, drawDistance_ * 0.3f, drawDistance_);
   std::string key = fmt::format("{}|{}|{}|{}", m ? m->name() : "", ToString(colors.zenith), ToString(colors.horizon),
                                 ToString(colors.ground));
   if (key != skyKey_) {
     skyKey_ = key;
+    sun_->getParentSceneNode()->setDirection(ToOgre(look.sunDirection.Normalized()), Ogre::Node::TS_WORLD);
     if (!sky_) {
       sky_ = scene_.createManualObject("airtime/sky");
       sky_->setCastShadows(false);
@@ -322,6 +364,7 @@ OgreSceneMirror::MaterialChoice OgreSceneMirror::MaterialFor(const MeshRenderer&
 }
 
 void OgreSceneMirror::SyncMeshes(World& world) {
+  size_t largeCount = 0;
   for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
     if (!r->isActiveAndEnabled()) continue;
     const Transform& t = r->transform();
@@ -331,31 +374,61 @@ void OgreSceneMirror::SyncMeshes(World& world) {
     // (anything large) only receive; vehicles, riders, posts and props cast onto them.
     const float extent = std::max({std::abs(size.x), std::abs(size.y), std::abs(size.z)});
     const bool large = extent > kLargestCaster;
+    largeCount += large;
     MeshNode& m = meshes_[Key(*r)];
-    if (!m.node || m.shape != r->shape || m.large != large) {
+    std::string model = m.node && !m.modelChanges ? m.model : std::string();
+    bool changes = m.modelChanges;
+    if (art_ && (!m.node || m.modelChanges)) {
+      Art::Choice choice = art_->ModelFor(*r);
+      model = ModelMesh(choice.model);
+      changes = choice.changes;
+    }
+    if (!m.node || m.shape != r->shape || m.large != large || m.model != model) {
       DestroyMesh(m);
       m.renderer = r;
       m.shape = r->shape;
       m.large = large;
-      m.entity = scene_.createEntity(Ogre::MeshManager::getSingleton().getByName(MeshName(r->shape, large), kGroup));
+      m.model = model;
+      m.modelChanges = changes;
+      const std::string mesh = model.empty() ? MeshName(r->shape, large) : model;
+      m.entity = scene_.createEntity(Ogre::MeshManager::getSingleton().getByName(mesh, kGroup));
       m.node = scene_.getRootSceneNode()->createChildSceneNode();
       m.node->attachObject(m.entity);
       m.material.clear();
-      if (r->shape == MeshShape::kNamed)
+      if (r->shape == MeshShape::kNamed && model.empty())
         LogInfo("Renderer: mesh '{}' on '{}' is not available; drawing a box", r->meshName, r->name());
     }
-    MaterialChoice material = MaterialFor(*r);
-    if (material.name != m.material) {
-      m.material = material.name;
-      m.entity->setMaterialName(material.name, kGroup);
+    const Model* art = m.model.empty() ? nullptr : art_->FindModel(m.model.substr(4));
+    if (art) {
+      Color paint = r->color;
+      if (r->material && r->material->HasProperty("_Color"))
+        paint = r->material->GetColor("_Color");
+      else if (r->material && r->material->HasProperty("_SpecColor"))
+        paint = r->material->GetColor("_SpecColor");
+      const std::string key = fmt::format("{:08x}", PackColour(paint));
+      if (key != m.material) {
+        m.material = key;
+        PaintEntity(*m.entity, *art, paint);
+      }
+      m.castShadows = art->castShadows;
+    } else {
+      MaterialChoice material = MaterialFor(*r);
+      if (material.name != m.material) {
+        m.material = material.name;
+        m.entity->setMaterialName(material.name, kGroup);
+      }
+      m.castShadows = material.opaque && !large;
     }
     m.node->setPosition(ToOgre(t.position()));
     m.node->setOrientation(ToOgre(t.rotation()));
-    m.node->setScale(ToOgreScale(size));
-    m.entity->setCastShadows(material.opaque && !large);
+    // Art models are made in metres; primitives fit the unit cube and take the renderer's size.
+    m.node->setScale(ToOgreScale(art ? t.lossyScale() : size));
+    m.entity->setCastShadows(m.castShadows);
     m.node->setVisible(true);
     m.seen = frame_;
   }
+  if (art_)
+    SyncScenery(world, fmt::format("{}|{}|{}", world.activeScene().buildIndex, world.activeScene().name, largeCount));
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     MeshNode& m = it->second;
     if (m.seen == frame_) {
@@ -368,6 +441,150 @@ void OgreSceneMirror::SyncMeshes(World& world) {
       ++it;
     }
   }
+}
+
+std::string OgreSceneMirror::ModelMesh(const std::string& model) {
+  if (model.empty() || !art_) return {};
+  const std::string mesh = "art/" + model;
+  auto& meshes = Ogre::MeshManager::getSingleton();
+  if (meshes.resourceExists(mesh, kGroup)) return mesh;
+  const Model* m = art_->FindModel(model);
+  if (!m) {
+    LogInfo("Renderer: the art has no model '{}'; drawing the primitive", model);
+    return {};
+  }
+  Ogre::ManualObject mo(mesh);
+  bool any = false;
+  for (const ModelSection& section : m->sections) {
+    if (section.mesh.indices.empty()) continue;
+    mo.begin(SurfaceMaterial(section, section.tint), Ogre::RenderOperation::OT_TRIANGLE_LIST, kGroup);
+    Upload(mo, section.mesh);
+    mo.end();
+    any = true;
+  }
+  if (!any) {
+    // A model with nothing to draw (a hidden stand-in): one degenerate triangle keeps it an entity.
+    mo.begin("BaseWhite", Ogre::RenderOperation::OT_TRIANGLE_LIST, Ogre::RGN_INTERNAL);
+    for (int i = 0; i < 3; ++i) {
+      mo.position(0, 0, 0);
+      mo.normal(0, 1, 0);
+    }
+    mo.triangle(0, 1, 2);
+    mo.end();
+  }
+  mo.convertToMesh(mesh, kGroup);
+  return mesh;
+}
+
+std::string OgreSceneMirror::SurfaceMaterial(const ModelSection& section, Color colour) {
+  const std::string name =
+      fmt::format("art/{}/{}{:08x}", section.surface, section.unlit ? "unlit/" : "", PackColour(colour));
+  auto& materials = Ogre::MaterialManager::getSingleton();
+  if (materials.resourceExists(name, kGroup)) return name;
+  const std::string texture = "art/texture/" + section.surface;
+  if (!section.surface.empty() && !textures_.contains(section.surface)) {
+    textures_.insert(section.surface);
+    RgbaImage image = art_->Texture(section.surface);
+    if (!image.empty()) {
+      Ogre::Image picture;
+      picture.loadDynamicImage(image.pixels.data(), static_cast<uint32_t>(image.width),
+                               static_cast<uint32_t>(image.height), 1, Ogre::PF_BYTE_RGBA);
+      Ogre::TextureManager::getSingleton().loadImage(texture, kGroup, picture);
+    }
+  }
+  Ogre::MaterialPtr m = materials.create(name, kGroup);
+  Ogre::Pass* pass = m->getTechnique(0)->getPass(0);
+  const Ogre::ColourValue c = ToOgre(colour);
+  if (section.unlit) {
+    pass->setLightingEnabled(false);
+    pass->setDiffuse(c);
+    pass->setSelfIllumination(c);
+  } else {
+    pass->setDiffuse(c);
+    pass->setAmbient(c);
+    const bool shiny = section.surface == "paint" || section.surface == "metal" || section.surface == "glass" ||
+                       section.surface == "gold" || section.surface == "water";
+    pass->setSpecular(shiny ? Ogre::ColourValue(0.6f, 0.6f, 0.6f) : Ogre::ColourValue(0.05f, 0.05f, 0.05f));
+    pass->setShininess(shiny ? 48 : 8);
+  }
+  if (Ogre::TextureManager::getSingleton().resourceExists(texture, kGroup)) {
+    Ogre::TextureUnitState* tus = pass->createTextureUnitState(texture);
+    tus->setTextureFiltering(Ogre::TFO_TRILINEAR);
+    if (section.unlit) tus->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE, Ogre::LBS_MANUAL, c, c);
+  }
+  return name;
+}
+
+void OgreSceneMirror::PaintEntity(Ogre::Entity& entity, const Model& model, Color paint) {
+  size_t sub = 0;
+  for (const ModelSection& section : model.sections) {
+    if (section.mesh.indices.empty()) continue;
+    if (sub >= entity.getNumSubEntities()) break;
+    if (section.paint) entity.getSubEntity(sub)->setMaterialName(SurfaceMaterial(section, paint), kGroup);
+    ++sub;
+  }
+}
+
+void OgreSceneMirror::SyncFigures(World& world) {
+  figurePlacements_.clear();
+  if (art_) art_->Figures(world, figurePlacements_);
+  for (size_t i = 0; i < figurePlacements_.size(); ++i) {
+    const Placement& p = figurePlacements_[i];
+    if (i >= figures_.size()) figures_.emplace_back();
+    FigureNode& f = figures_[i];
+    if (f.model != p.model || !f.node) {
+      if (f.node) scene_.destroySceneNode(f.node);
+      if (f.entity) scene_.destroyEntity(f.entity);
+      f.node = nullptr;
+      f.entity = nullptr;
+      f.model = p.model;
+      const std::string mesh = ModelMesh(p.model);
+      if (mesh.empty()) continue;
+      f.entity = scene_.createEntity(Ogre::MeshManager::getSingleton().getByName(mesh, kGroup));
+      f.node = scene_.getRootSceneNode()->createChildSceneNode();
+      f.node->attachObject(f.entity);
+      f.paint = ~PackColour(p.paint);
+    }
+    if (!f.node) continue;
+    const uint32_t paint = PackColour(p.paint);
+    if (paint != f.paint) {
+      f.paint = paint;
+      if (const Model* m = art_->FindModel(p.model)) PaintEntity(*f.entity, *m, p.paint);
+    }
+    f.node->setPosition(ToOgre(p.position));
+    f.node->setOrientation(ToOgre(p.rotation));
+    f.node->setScale(ToOgreScale(p.scale));
+    f.node->setVisible(true);
+  }
+  for (size_t i = figurePlacements_.size(); i < figures_.size(); ++i)
+    if (figures_[i].node) figures_[i].node->setVisible(false);
+}
+
+void OgreSceneMirror::SyncScenery(World& world, const std::string& key) {
+  if (key == sceneryKey_) return;
+  sceneryKey_ = key;
+  if (scenery_) scene_.destroyStaticGeometry(scenery_);
+  scenery_ = scene_.createStaticGeometry("airtime/scenery");
+  // Batched by region: cost follows the triangles in view, not the number of props.
+  scenery_->setRegionDimensions(Ogre::Vector3(250, 400, 250));
+  scenery_->setRenderingDistance(drawDistance_ + 200);
+  scenery_->setCastShadows(false);
+  std::vector<Ogre::Entity*> made;
+  std::unordered_map<std::string, Ogre::Entity*> byModel;
+  for (const Placement& p : art_->Scenery(world)) {
+    const std::string key2 = fmt::format("{}|{:08x}", p.model, PackColour(p.paint));
+    Ogre::Entity*& e = byModel[key2];
+    if (!e) {
+      const std::string mesh = ModelMesh(p.model);
+      if (mesh.empty()) continue;
+      e = scene_.createEntity(Ogre::MeshManager::getSingleton().getByName(mesh, kGroup));
+      if (const Model* m = art_->FindModel(p.model)) PaintEntity(*e, *m, p.paint);
+      made.push_back(e);
+    }
+    scenery_->addEntity(e, ToOgre(p.position), ToOgre(p.rotation), ToOgreScale(p.scale));
+  }
+  scenery_->build();
+  for (Ogre::Entity* e : made) scene_.destroyEntity(e);
 }
 
 void OgreSceneMirror::DestroyMesh(MeshNode& m) {

@@ -4,11 +4,15 @@
 // with its rotation, and particle effects.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/render/art.h"
 #include "engine/render/particle_effect.h"
 #include "engine/render/rect_transform.h"
 #include "engine/ui/material.h"
@@ -22,6 +26,7 @@ class ManualObject;
 class ParticleSystem;
 class SceneManager;
 class SceneNode;
+class StaticGeometry;
 }  // namespace Ogre
 
 namespace engine {
@@ -35,6 +40,8 @@ class OgreSceneMirror {
   OgreSceneMirror(const OgreSceneMirror&) = delete;
   OgreSceneMirror& operator=(const OgreSceneMirror&) = delete;
 
+  // Models, textures and scenery from the game; without it, primitives in plain colours.
+  void SetArt(std::shared_ptr<Art> art) { art_ = std::move(art); }
   // Brings the OGRE scene up to the world's state.
   void Sync(World& world);
   Ogre::Camera* camera() const { return camera_; }
@@ -49,8 +56,17 @@ class OgreSceneMirror {
     Ogre::Entity* entity = nullptr;
     MeshShape shape = MeshShape::kBox;
     bool large = false;
+    std::string model;  // the art's model, or empty for the primitive
+    bool modelChanges = false;
+    bool castShadows = true;
     std::string material;
     uint64_t seen = 0;
+  };
+  struct FigureNode {
+    std::string model;
+    Ogre::SceneNode* node = nullptr;
+    Ogre::Entity* entity = nullptr;
+    uint32_t paint = 0;
   };
   struct EffectNode {
     Handle<ParticleEffect> effect;
@@ -66,9 +82,16 @@ class OgreSceneMirror {
   void SyncMeshes(World& world);
   void SyncCamera(World& world);
   void SyncLighting(World& world);
-  void SyncShadows(bool shadows);
+  void SyncShadows(bool shadows, int quality);
   void SyncSky(const RenderSettings* settings);
   void SyncEffects(World& world);
+  void SyncFigures(World& world);
+  void SyncScenery(World& world, const std::string& key);
+  // The OGRE mesh of an art model, built on first use; empty when the art has none.
+  std::string ModelMesh(const std::string& model);
+  // A lit, textured material for a model section in that colour.
+  std::string SurfaceMaterial(const ModelSection& section, Color colour);
+  void PaintEntity(Ogre::Entity& entity, const Model& model, Color paint);
   struct MaterialChoice {
     std::string name;
     bool opaque = true;
@@ -79,6 +102,14 @@ class OgreSceneMirror {
   void DestroyEffect(EffectNode& e);
 
   Ogre::SceneManager& scene_;
+  std::shared_ptr<Art> art_;
+  Ogre::StaticGeometry* scenery_ = nullptr;
+  std::string sceneryKey_;
+  std::vector<Placement> figurePlacements_;
+  std::vector<FigureNode> figures_;
+  std::unordered_set<std::string> textures_;
+  float drawDistance_ = 700;
+  int shadowQuality_ = -1;
   Ogre::Camera* camera_ = nullptr;
   Ogre::SceneNode* cameraNode_ = nullptr;
   Ogre::Light* sun_ = nullptr;

@@ -160,6 +160,15 @@ void OgreUiPainter::Paint(const UiFrame& frame, const Handle<Button>& pressed, f
     }
     Color c = item.color;
     if (item.button && item.button == pressed) c = {c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a};
+    // Buttons without a picture take the button frame, large plain images the panel frame.
+    std::string sprite = item.sprite;
+    if (sprite.empty() && (item.kind == UiItemKind::kButton || (item.button && c.a >= 0.5f))) sprite = "ui/button";
+    if (sprite.empty() && r.width >= 240 * frame.scale && r.height >= 160 * frame.scale && c.a < 0.999f)
+      sprite = "ui/panel";
+    if (!sprite.empty() && c.a > 0 && TextureFor(sprite)) {
+      DrawPicture(item, sprite, c, frame.scale);
+      continue;
+    }
     float rounding = std::min(8.0f * frame.scale, r.height / 2);
     float filled = r.width * std::clamp(item.fillAmount, 0.0f, 1.0f);
     if (filled > 0 && c.a > 0)
@@ -168,6 +177,61 @@ void OgreUiPainter::Paint(const UiFrame& frame, const Handle<Button>& pressed, f
       draw->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), IM_COL32(255, 255, 255, 150), rounding, 0,
                     std::max(1.0f, 2 * frame.scale));
   }
+}
+
+size_t OgreUiPainter::TextureFor(const std::string& sprite) {
+  auto it = textures_.find(sprite);
+  if (it != textures_.end()) return it->second;
+  size_t handle = 0;
+  if (art_) {
+    RgbaImage image = art_->Sprite(sprite);
+    if (!image.empty()) {
+      try {
+        Ogre::Image picture;
+        picture.loadDynamicImage(image.pixels.data(), static_cast<uint32_t>(image.width),
+                                 static_cast<uint32_t>(image.height), 1, Ogre::PF_BYTE_RGBA);
+        Ogre::TexturePtr tex =
+            Ogre::TextureManager::getSingleton().loadImage("ui/sprite/" + sprite, Ogre::RGN_DEFAULT, picture);
+        handle = static_cast<size_t>(tex->getHandle());
+      } catch (const std::exception& e) {
+        LogError("Renderer: the picture '{}' cannot be made: {}", sprite, e.what());
+      }
+    }
+  }
+  textures_[sprite] = handle;
+  return handle;
+}
+
+void OgreUiPainter::DrawPicture(const UiItem& item, const std::string& sprite, Color colour, float scale) {
+  const ScreenRect& r = item.rect;
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  const ImTextureID tex = reinterpret_cast<ImTextureID>(TextureFor(sprite));
+  const ImU32 tint = ToImColor(colour);
+  const float fill = std::clamp(item.fillAmount, 0.0f, 1.0f);
+  if (fill <= 0) return;
+  const bool frame = sprite == "ui/button" || sprite == "ui/panel" || sprite == "ui/level";
+  if (!frame) {
+    // Icons keep their shape: fitted into the rectangle, centred; the fill cuts from the right.
+    const float side = std::min(r.width, r.height);
+    const float x = r.x + (r.width - side) / 2, y = r.y + (r.height - side) / 2;
+    draw->AddImage(tex, ImVec2(x, y), ImVec2(x + side * fill, y + side), ImVec2(0, 0), ImVec2(fill, 1), tint);
+    return;
+  }
+  // Nine slices: the corners keep their size, the edges and middle stretch.
+  const float corner = std::min({28.0f * scale, r.width / 2, r.height / 2});
+  constexpr float kCornerUv = 28.0f / 128.0f;
+  const float xs[4] = {r.x, r.x + corner, r.x + r.width - corner, r.x + r.width};
+  const float ys[4] = {r.y, r.y + corner, r.y + r.height - corner, r.y + r.height};
+  const float us[4] = {0, kCornerUv, 1 - kCornerUv, 1};
+  const float right = r.x + r.width * fill;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i] >= right) continue;
+      const float x1 = std::min(xs[i + 1], right);
+      const float u1 = us[i] + (us[i + 1] - us[i]) * (x1 - xs[i]) / std::max(xs[i + 1] - xs[i], 1e-3f);
+      draw->AddImage(tex, ImVec2(xs[i], ys[j]), ImVec2(x1, ys[j + 1]), ImVec2(us[i], us[j]), ImVec2(u1, us[j + 1]),
+                     tint);
+    }
 }
 
 void OgreUiPainter::DrawText(const UiItem& item) {

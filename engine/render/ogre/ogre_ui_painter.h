@@ -4,12 +4,15 @@
 // Latin, Greek, Cyrillic and Arabic; Noto CJK merged in for Chinese and
 // Japanese). CJK glyphs join the font atlas as texts first use them.
 
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/render/art.h"
 #include "engine/render/ui_layout.h"
 
 struct ImFont;
@@ -18,6 +21,8 @@ namespace engine {
 
 class OgreUiPainter {
  public:
+  // Where the pictures of the images' sprites come from; without it images paint their colour.
+  void SetArt(std::shared_ptr<Art> art) { art_ = std::move(art); }
   // Reads the font files and fills ImGui's atlas; before the overlay is first shown.
   void LoadFonts();
   // Smooth scaling for the atlas texture; once the overlay has its material.
@@ -31,6 +36,12 @@ class OgreUiPainter {
   void BuildAtlas();
   void NoteGlyphs(const std::string& text);
   void DrawText(const UiItem& item);
+  void DrawPicture(const UiItem& item, const std::string& sprite, Color colour, float scale);
+  // The OGRE texture handle of a sprite's picture, made on first use; 0 when there is none.
+  size_t TextureFor(const std::string& sprite);
+
+  std::shared_ptr<Art> art_;
+  std::unordered_map<std::string, size_t> textures_;
 
   std::vector<char> latinFont_;
   std::vector<char> cjkFont_;

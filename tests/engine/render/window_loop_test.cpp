@@ -22,6 +22,7 @@ class FakeFrontEnd final : public FrontEnd {
   World* world = nullptr;
 
   bool Open(const WindowSettings&) override { return true; }
+  void SetArt(std::shared_ptr<Art>) override {}
   bool drawsPictures() const override { return true; }
   bool PollEvents(World&) override {
     now += pollMs / 1000;
