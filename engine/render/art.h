@@ -58,6 +58,7 @@ class Art {
   struct Choice {
     std::string model;     // empty: the renderer's primitive shape
     bool changes = false;  // asked again every frame (a car's damage state)
+    Vec3 offset;           // where the model's origin sits in the object's own space
   };
   // The model a renderer is drawn with, chosen by what its object is.
   virtual Choice ModelFor(const MeshRenderer& renderer) = 0;

@@ -2,6 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time_state.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/vehicles/vehicle_math.h"
 
 namespace engine {
@@ -56,10 +59,41 @@ void BikeCameraRig::Place(float dt) {
   const Vec3 goal = FollowPosition(heading_);
   const Vec3 pos = placed_ ? Lerp(self.position(), goal, SmoothFactor(followSharpness, dt)) : goal;
   const Vec3 look = t->transform().position() + Vec3{0, lookHeight, 0};
-  self.SetPositionAndRotation(pos, Quat::LookRotation(look - pos, Vec3::Up()));
+  const Vec3 clear = Clear(look, pos);
+  self.SetPositionAndRotation(clear, Quat::LookRotation(look - clear, Vec3::Up()));
   placed_ = true;
 
   ReturnCamera(dt);
+}
+
+Vec3 BikeCameraRig::Clear(Vec3 look, Vec3 pos) const {
+  PhysicsWorld* physics = PhysicsWorld::Of(world());
+  const GameObject* t = target.Get();
+  if (!physics || !t || clearance <= 0) return pos;
+  const RigidBody* body = t->GetComponent<RigidBody>();
+  // Blocked: a solid within `clearance` of the eye, or across the line of sight.
+  auto blocked = [&](Vec3 p) -> std::optional<float> {
+    for (const Handle<Collider>& c : physics->OverlapSphere(p, clearance)) {
+      const Collider* collider = c.Get();
+      if (!collider) continue;
+      bool own = false;
+      for (const Transform* x = &collider->transform(); x && !own; x = x->parent()) own = x == &t->transform();
+      if (!own) return (p - look).Length() - clearance;
+    }
+    const Vec3 d = p - look;
+    const float length = d.Length();
+    if (length < 1e-3f) return std::nullopt;
+    // A thin sweep: a wide one would start inside the road under the bike and miss it.
+    auto hit = physics->SphereCast(look, 0.25f, d, length, kAllLayers, false, body);
+    if (!hit) return std::nullopt;
+    return hit->distance;
+  };
+  if (!blocked(pos)) return pos;
+  // Up first: over a lip the road ahead stays in view; then in along the line of sight.
+  for (float lift = 0.5f; lift <= 3.0f; lift += 0.5f)
+    if (!blocked(pos + Vec3{0, lift, 0})) return pos + Vec3{0, lift, 0};
+  const float at = *blocked(pos);
+  return look + (pos - look).Normalized() * std::max(at, 0.0f);
 }
 
 GameObject* BikeCameraRig::Camera() {

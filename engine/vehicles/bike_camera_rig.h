@@ -26,6 +26,9 @@ class BikeCameraRig : public Component {
   float height = 3.0f;
   // Height above the target's origin that the camera looks at.
   float lookHeight = 1.2f;
+  // The camera keeps this far from solids between it and the bike (the road
+  // over a ramp's lip, a wall): it rises over them, or comes in closer.
+  float clearance = 0.9f;
   // How fast the rig closes on its place and turns with the bike (1/s).
   float followSharpness = 8.0f;
   float headingSharpness = 4.0f;
@@ -51,6 +54,8 @@ class BikeCameraRig : public Component {
 
  private:
   void Place(float dt);
+  // `pos`, moved up or in until a sphere of `clearance` from `look` to it meets no solid.
+  Vec3 Clear(Vec3 look, Vec3 pos) const;
   // Remembers the camera and its home pose (its local pose when first seen on the rig).
   GameObject* Camera();
   void ReturnCamera(float dt);

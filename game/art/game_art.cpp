@@ -19,6 +19,8 @@
 #include "game/art/models.h"
 #include "game/art/rider_pose.h"
 #include "game/art/textures.h"
+#include "game/derby/ai_derby_script.h"
+#include "game/derby/player_derby_script.h"
 
 namespace airtime {
 
@@ -58,31 +60,51 @@ constexpr std::array<Color, kArtBikeCount> kJackets{{{0.85f, 0.15f, 0.12f, 1},
 
 enum class Land { kCountry, kLake, kDesert, kCity, kArena, kGarage };
 
+// 0 whole, 1 dented, 2 wrecked: from a derby car's health, or the paint's damage property.
+int Damage(const engine::GameObject& car, const engine::MeshRenderer& r) {
+  int health = 100;
+  if (auto* p = car.GetComponent<PlayerDerbyScript>()) health = p->Health;
+  if (auto* a = car.GetComponent<aiDerbyScript>()) health = a->Health;
+  int damage = health > 66 ? 0 : health > 33 ? 1 : 2;
+  if (r.material && r.material->HasProperty(kDamageProperty))
+    damage = std::max(damage, static_cast<int>(r.material->GetFloat(kDamageProperty)));
+  return std::clamp(damage, 0, kCarDamageStates - 1);
+}
+
+engine::Art::Choice Drawn(std::string model, bool changes = false, Vec3 offset = {}) {
+  return {std::move(model), changes, offset};
+}
+
 class GameArt final : public engine::Art {
  public:
   Choice ModelFor(const engine::MeshRenderer& r) override {
     const engine::GameObject& o = r.gameObject();
-    if (r.shape == engine::MeshShape::kNamed && !r.meshName.empty()) return {r.meshName, false};
-    if (o.GetComponent<engine::BikeController>()) return {fmt::format("bike/{}", TrailingNumber(o.name(), 1)), false};
-    if (o.GetComponent<engine::CarController>()) {
-      const float damage = r.material ? r.material->GetFloat(kDamageProperty) : 0.0f;
-      return {fmt::format("car/{}", std::clamp(static_cast<int>(damage), 0, kCarDamageStates - 1)), true};
+    if (r.shape == engine::MeshShape::kNamed && !r.meshName.empty()) return Drawn(r.meshName);
+    if (o.GetComponent<engine::BikeController>()) return Drawn(fmt::format("bike/{}", TrailingNumber(o.name(), 1)));
+    if (o.GetComponent<engine::CarController>()) return Drawn(fmt::format("car/{}", Damage(o, r)), true);
+    // A car drawn by parts: the body stands for the whole car, its wheels draw themselves.
+    if (const engine::GameObject* car = Parent(o); car && car->GetComponent<engine::CarController>()) {
+      if (o.name() == "Model")
+        return Drawn(fmt::format("carbody/{}", Damage(*car, r)), true,
+                     o.transform().localRotation().Inverse() * -o.transform().localPosition());
+      if (o.name() == "Cabin") return Drawn("none");
+      if (StartsWith(o.name(), "Wheel ")) return Drawn("carwheel");
     }
-    if (o.CompareTag("Opponent")) return {"opponent", false};
+    if (o.CompareTag("Opponent")) return Drawn("opponent");
     const std::string& n = o.name();
     // The finish effect's stand-in: its particles are the effect; a 3 m ball would fill the held camera.
-    if (n == "Compparticles") return {"none", false};
+    if (n == "Compparticles") return Drawn("none");
     if (r.shape == engine::MeshShape::kBox) {
       const engine::GameObject* parent = Parent(o);
       const bool finish = parent && parent->name() == "FinishGate";
-      if (StartsWith(n, "Road") || StartsWith(n, "Turn")) return {Sized("road", r.size), false};
-      if (StartsWith(n, "Ramp")) return {Sized("ramp", r.size), false};
-      if (StartsWith(n, "Block")) return {Sized("block", r.size), false};
-      if (n == "Banner") return {Sized(finish ? "finish" : "marker", r.size), false};
-      if (n == "Floor") return {Sized("floor", r.size), false};
+      if (StartsWith(n, "Road") || StartsWith(n, "Turn")) return Drawn(Sized("road", r.size));
+      if (StartsWith(n, "Ramp")) return Drawn(Sized("ramp", r.size));
+      if (StartsWith(n, "Block")) return Drawn(Sized("block", r.size));
+      if (n == "Banner") return Drawn(Sized(finish ? "finish" : "marker", r.size));
+      if (n == "Floor") return Drawn(Sized("floor", r.size));
     }
     if (r.shape == engine::MeshShape::kCylinder && (n == "PostLeft" || n == "PostRight"))
-      return {Sized("post", r.size), false};
+      return Drawn(Sized("post", r.size));
     return {};
   }
 

@@ -180,7 +180,15 @@ Model BuildBikeModel(int variant) {
   return m.Take();
 }
 
-Model BuildCarModel(int damage) {
+Model BuildCarWheelModel() {
+  ModelMaker m;
+  const Pose hub{{}, kAlongX};
+  m.Part("rubber", kRubber, false, 0.25f).Cylinder(hub, 0.34f, 0.24f, 20);
+  for (float side : {-1.0f, 1.0f}) m.Part("metal", kChrome).Cylinder({{0.125f * side, 0, 0}, kAlongX}, 0.2f, 0.01f, 14);
+  return m.Take();
+}
+
+Model BuildCarModel(int damage, bool wheels) {
   damage = std::clamp(damage, 0, kCarDamageStates - 1);
   ModelMaker m;
   const float dent = 0.12f * static_cast<float>(damage);
@@ -211,13 +219,14 @@ Model BuildCarModel(int damage) {
     if (damage == 2) scrape.Box({{0, 0.9f + 0.05f, 1.3f}, Quat::Euler(30, 0, 0)}, {1.2f, 0.02f, 0.8f});
   }
   // Wheels stand at the car's wheel anchors (tyres touch y = 0).
-  for (float x : {-0.8f, 0.8f})
-    for (float z : {1.35f, -1.35f}) {
-      const Pose hub{{x, 0.34f, z}, kAlongX};
-      m.Part("rubber", kRubber, false, 0.25f).Cylinder(hub, 0.34f, 0.24f, 20);
-      m.Part("metal", kChrome)
-          .Cylinder({hub.position + Vec3{x > 0 ? 0.125f : -0.125f, 0, 0}, kAlongX}, 0.2f, 0.01f, 14);
-    }
+  if (wheels)
+    for (float x : {-0.8f, 0.8f})
+      for (float z : {1.35f, -1.35f}) {
+        const Pose hub{{x, 0.34f, z}, kAlongX};
+        m.Part("rubber", kRubber, false, 0.25f).Cylinder(hub, 0.34f, 0.24f, 20);
+        m.Part("metal", kChrome)
+            .Cylinder({hub.position + Vec3{x > 0 ? 0.125f : -0.125f, 0, 0}, kAlongX}, 0.2f, 0.01f, 14);
+      }
   return m.Take();
 }
 
@@ -378,6 +387,11 @@ std::optional<Model> BuildNamedModel(std::string_view name) {
     if (auto n = number(*rest)) return BuildCarModel(*n);
     return std::nullopt;
   }
+  if (auto rest = after("carbody/")) {
+    if (auto n = number(*rest)) return BuildCarModel(*n, false);
+    return std::nullopt;
+  }
+  if (name == "carwheel") return BuildCarWheelModel();
   if (auto rest = after("rider/")) return BuildRiderPart(*rest);
   if (auto rest = after("piece/")) {
     const size_t slash = rest->find('/');

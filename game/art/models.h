@@ -17,8 +17,11 @@ inline constexpr int kCarDamageStates = 3;
 
 // Bike `variant` (0 to 4, clamped): each differs in wheels, bodywork, tank and exhausts.
 engine::Model BuildBikeModel(int variant);
-// A derby car; damage 0 whole, 1 dented, 2 wrecked.
-engine::Model BuildCarModel(int damage);
+// A derby car; damage 0 whole, 1 dented, 2 wrecked. Without wheels for a car whose
+// wheel objects are drawn on their own (they steer and spin).
+engine::Model BuildCarModel(int damage, bool wheels = true);
+// One car wheel about the x axis: tyre and rim.
+engine::Model BuildCarWheelModel();
 
 // A model from its name: "bike/N", "car/D", "rider/PART", "piece/KIND/WxHxL" and the
 // props ("coin", "marker", "tree/N", "rock", "hill", "building/N", "ground/SURFACE",

@@ -8,6 +8,7 @@
 #include "engine/store/memory_store.h"
 #include "engine/ui/material.h"
 #include "game/art/sound_clips.h"
+#include "game/menu/graphics_setting.h"
 #include "game/scenes/scene_table.h"
 
 namespace airtime {
@@ -28,6 +29,7 @@ void InstallGame(engine::World& world, GameConfig config) {
   if (config.audio.output != engine::AudioOutput::kNone || !config.audio.silentReason.empty())
     engine::AudioMixer::Install(world, std::move(config.audio));
   world.AddService(std::make_unique<engine::RenderSettings>());
+  ApplyGraphics(world, StoredGraphics(*world.GetService<engine::ProgressStore>()));
   world.AddService(std::make_unique<engine::MaterialLibrary>());
   if (config.ads.dataDir.empty()) config.ads.dataDir = config.dataDir;
   engine::InstallAdsSdk(world, config.ads);

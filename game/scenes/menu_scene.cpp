@@ -18,11 +18,13 @@
 #include "game/menu/button_anim_handler.h"
 #include "game/menu/free_mode_lock_msg_false.h"
 #include "game/menu/garage_orbit_camera.h"
+#include "game/menu/graphics_setting.h"
 #include "game/menu/localization_handler.h"
 #include "game/menu/main_menu_manager.h"
 #include "game/menu/roate_object.h"
 #include "game/menu/rotate_object.h"
 #include "game/menu/tutorial_handler.h"
+#include "game/progress/world_services.h"
 #include "game/scenes/scene_table.h"
 
 namespace airtime {
@@ -438,6 +440,18 @@ void BuildMainMenu(World& world) {
         kCentre, {250, 64}, {0, 95});
   Place(Btn(world, "fbLikeUs", &settings, "Like us", {forward, Call(m, &MainMenuManager::fbLikeUs)}).gameObject(),
         kCentre, {250, 64}, {270, 95});
+  // Graphics for slower machines: each press steps to the next level, kept in the store.
+  auto& graphics =
+      Btn(world, "GraphicsBtn", &settings, GraphicsCaption(StoredGraphics(airtime::Store(world))), {forward});
+  Handle<engine::Text> graphicsLabel;
+  if (engine::Transform* label = graphics.transform().Find("GraphicsBtn Label"))
+    graphicsLabel = label->gameObject().GetComponent<engine::Text>();
+  engine::World* graphicsWorld = &world;
+  graphics.AddListener([graphicsWorld, graphicsLabel] {
+    const int level = CycleGraphics(*graphicsWorld);
+    if (engine::Text* label = graphicsLabel.Get()) label->text = GraphicsCaption(level);
+  });
+  Place(graphics.gameObject(), kCentre, {300, 56}, {0, 170});
   Place(Btn(world, "SettingsBackBtn", &settings, "Back", {backward, Show(m, &settings, false)}).gameObject(), kBottom,
         {200, 60}, {0, -45});
 

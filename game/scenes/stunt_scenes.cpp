@@ -167,9 +167,9 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
   GameObject& rigObject = world.CreateObject("BikeCam");
   auto& rig = rigObject.AddComponent<engine::BikeCameraRig>();
   // Close and high enough that the bike fills a fair share of the view and the road ahead reads.
-  rig.distance = 5.6f;
-  rig.height = 2.3f;
-  rig.lookHeight = 1.5f;
+  rig.distance = 4.6f;
+  rig.height = 2.0f;
+  rig.lookHeight = 1.3f;
   GameObject& camera = Obj(world, "BikeCamera", &rigObject);
   camera.SetTag("MainCamera");
   camera.AddComponent<engine::Camera>();

@@ -378,10 +378,12 @@ void OgreSceneMirror::SyncMeshes(World& world) {
     MeshNode& m = meshes_[Key(*r)];
     std::string model = m.node && !m.modelChanges ? m.model : std::string();
     bool changes = m.modelChanges;
+    Vec3 offset = m.modelOffset;
     if (art_ && (!m.node || m.modelChanges)) {
       Art::Choice choice = art_->ModelFor(*r);
       model = ModelMesh(choice.model);
       changes = choice.changes;
+      offset = choice.offset;
     }
     if (!m.node || m.shape != r->shape || m.large != large || m.model != model) {
       DestroyMesh(m);
@@ -390,6 +392,7 @@ void OgreSceneMirror::SyncMeshes(World& world) {
       m.large = large;
       m.model = model;
       m.modelChanges = changes;
+      m.modelOffset = offset;
       const std::string mesh = model.empty() ? MeshName(r->shape, large) : model;
       m.entity = scene_.createEntity(Ogre::MeshManager::getSingleton().getByName(mesh, kGroup));
       m.node = scene_.getRootSceneNode()->createChildSceneNode();
@@ -419,7 +422,8 @@ void OgreSceneMirror::SyncMeshes(World& world) {
       }
       m.castShadows = material.opaque && !large;
     }
-    m.node->setPosition(ToOgre(t.position()));
+    m.node->setPosition(
+        ToOgre(art ? t.position() + t.rotation() * Scale(t.lossyScale(), m.modelOffset) : t.position()));
     m.node->setOrientation(ToOgre(t.rotation()));
     // Art models are made in metres; primitives fit the unit cube and take the renderer's size.
     m.node->setScale(ToOgreScale(art ? t.lossyScale() : size));
@@ -476,9 +480,9 @@ std::string OgreSceneMirror::ModelMesh(const std::string& model) {
   return mesh;
 }
 
-std::string OgreSceneMirror::SurfaceMaterial(const ModelSection& section, Color colour) {
-  const std::string name =
-      fmt::format("art/{}/{}{:08x}", section.surface, section.unlit ? "unlit/" : "", PackColour(colour));
+std::string OgreSceneMirror::SurfaceMaterial(const ModelSection& section, Color colour, bool receives) {
+  const std::string name = fmt::format("art/{}/{}{}{:08x}", section.surface, section.unlit ? "unlit/" : "",
+                                       receives ? "" : "far/", PackColour(colour));
   auto& materials = Ogre::MaterialManager::getSingleton();
   if (materials.resourceExists(name, kGroup)) return name;
   const std::string texture = "art/texture/" + section.surface;
@@ -493,6 +497,7 @@ std::string OgreSceneMirror::SurfaceMaterial(const ModelSection& section, Color 
     }
   }
   Ogre::MaterialPtr m = materials.create(name, kGroup);
+  m->setReceiveShadows(receives);
   Ogre::Pass* pass = m->getTechnique(0)->getPass(0);
   const Ogre::ColourValue c = ToOgre(colour);
   if (section.unlit) {
@@ -515,12 +520,14 @@ std::string OgreSceneMirror::SurfaceMaterial(const ModelSection& section, Color 
   return name;
 }
 
-void OgreSceneMirror::PaintEntity(Ogre::Entity& entity, const Model& model, Color paint) {
+void OgreSceneMirror::PaintEntity(Ogre::Entity& entity, const Model& model, Color paint, bool scenery) {
   size_t sub = 0;
   for (const ModelSection& section : model.sections) {
     if (section.mesh.indices.empty()) continue;
     if (sub >= entity.getNumSubEntities()) break;
-    if (section.paint) entity.getSubEntity(sub)->setMaterialName(SurfaceMaterial(section, paint), kGroup);
+    if (section.paint || scenery)
+      entity.getSubEntity(sub)->setMaterialName(
+          SurfaceMaterial(section, section.paint ? paint : section.tint, !scenery), kGroup);
     ++sub;
   }
 }
@@ -578,7 +585,7 @@ void OgreSceneMirror::SyncScenery(World& world, const std::string& key) {
       const std::string mesh = ModelMesh(p.model);
       if (mesh.empty()) continue;
       e = scene_.createEntity(Ogre::MeshManager::getSingleton().getByName(mesh, kGroup));
-      if (const Model* m = art_->FindModel(p.model)) PaintEntity(*e, *m, p.paint);
+      if (const Model* m = art_->FindModel(p.model)) PaintEntity(*e, *m, p.paint, true);
       made.push_back(e);
     }
     scenery_->addEntity(e, ToOgre(p.position), ToOgre(p.rotation), ToOgreScale(p.scale));

@@ -58,6 +58,7 @@ class OgreSceneMirror {
     bool large = false;
     std::string model;  // the art's model, or empty for the primitive
     bool modelChanges = false;
+    Vec3 modelOffset;
     bool castShadows = true;
     std::string material;
     uint64_t seen = 0;
@@ -90,8 +91,9 @@ class OgreSceneMirror {
   // The OGRE mesh of an art model, built on first use; empty when the art has none.
   std::string ModelMesh(const std::string& model);
   // A lit, textured material for a model section in that colour.
-  std::string SurfaceMaterial(const ModelSection& section, Color colour);
-  void PaintEntity(Ogre::Entity& entity, const Model& model, Color paint);
+  // Scenery never receives: the bike rides above it, and a receiver costs a second pass.
+  std::string SurfaceMaterial(const ModelSection& section, Color colour, bool receives = true);
+  void PaintEntity(Ogre::Entity& entity, const Model& model, Color paint, bool scenery = false);
   struct MaterialChoice {
     std::string name;
     bool opaque = true;

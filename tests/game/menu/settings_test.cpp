@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
+#include "engine/ui/material.h"
+#include "game/menu/graphics_setting.h"
 #include "game/progress/progress_keys.h"
 #include "tests/game/menu/menu_test_world.h"
 
@@ -271,6 +273,53 @@ TEST(QuitDialog, NoRestoresExactlyTheHiddenPageAndTheTopBarYesQuits) {
   w.Click("ExitYesClick");
   EXPECT_TRUE(w.world().quitRequested());
   EXPECT_TRUE(w.ctx().device().IsQuitRequested());
+}
+
+// --- graphics --------------------------------------------------------------------------------
+
+struct Graphics {
+  int shadowQuality;
+  float drawDistance;
+  bool operator==(const Graphics&) const = default;
+};
+Graphics GraphicsOf(engine::World& world) {
+  const auto* r = world.GetService<engine::RenderSettings>();
+  return {r->shadowQuality, r->drawDistance};
+}
+std::ostream& operator<<(std::ostream& os, const Graphics& g) {
+  return os << "shadow quality " << g.shadowQuality << ", draw distance " << g.drawDistance;
+}
+
+TEST(GraphicsSetting, EachPressStepsRoundTheLevelsAndIsKept) {
+  MenuWorld w;
+  w.Open();
+  EXPECT_EQ(GraphicsOf(w.world()), (Graphics{2, 700}));
+  w.Click("SettingsBtn");
+  EXPECT_EQ(w.TextOf("GraphicsBtn Label"), "Graphics: High");
+  const std::pair<const char*, Graphics> steps[] = {
+      {"Graphics: Low", {0, 300}}, {"Graphics: Medium", {1, 450}}, {"Graphics: High", {2, 700}}};
+  for (int i = 0; i < 3; ++i) {
+    w.Click("GraphicsBtn");
+    EXPECT_EQ(w.TextOf("GraphicsBtn Label"), steps[i].first);
+    EXPECT_EQ(GraphicsOf(w.world()), steps[i].second);
+    EXPECT_EQ(w.Key(kGraphicsKey), steps[i].second.shadowQuality);
+  }
+}
+
+TEST(GraphicsSetting, AStoredLevelAppliesAtStartAndABadOneFallsBack) {
+  struct Case {
+    int32_t stored;
+    Graphics applied;
+    const char* caption;
+  };
+  for (const Case& c : {Case{0, {0, 300}, "Graphics: Low"}, Case{1, {1, 450}, "Graphics: Medium"},
+                        Case{7, {2, 700}, "Graphics: High"}, Case{-1, {2, 700}, "Graphics: High"}}) {
+    MenuWorld w(WithKeys({{std::string(kGraphicsKey), c.stored}}));
+    w.Open();
+    EXPECT_EQ(GraphicsOf(w.world()), c.applied) << "stored " << c.stored;
+    w.Click("SettingsBtn");
+    EXPECT_EQ(w.TextOf("GraphicsBtn Label"), c.caption) << "stored " << c.stored;
+  }
 }
 
 }  // namespace
