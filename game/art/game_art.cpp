@@ -267,7 +267,8 @@ std::vector<Placement> GameArt::Scenery(const engine::World& world) {
   }
   if (land == Land::kLake || land == Land::kArena) return out;
   // Trees and rocks round the course, kept off the course's own footprint below it.
-  const int trees = land == Land::kDesert ? 0 : 420;
+  // The garage looks out over a yard: a few trees, far fewer than round a course.
+  const int trees = land == Land::kDesert ? 0 : land == Land::kGarage ? 140 : 420;
   const int rocks = land == Land::kDesert ? 220 : 90;
   for (int i = 0; i < trees; ++i) {
     const float s = 0.8f + 0.6f * unit(rng);

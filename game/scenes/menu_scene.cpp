@@ -389,7 +389,7 @@ void BuildMainMenu(World& world) {
 
   // Settings: control scheme, sound, games service and the social page.
   // Created after the pages so that it is drawn over them.
-  GameObject& settings = Panel(world, "SettingsPanel", &canvas, false, {900, 470}, {0, 0});
+  GameObject& settings = Panel(world, "SettingsPanel", &canvas, false, {900, 560}, {0, 0});
   Place(Btn(world, "SettingsBtn", &upper, "Settings", {forward, Show(m, &settings, true)}).gameObject(), kLeft,
         {180, 60}, {110, 0});
   menu.ButtonsSelected = "ui/controls_buttons_on";
