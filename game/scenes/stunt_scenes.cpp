@@ -166,13 +166,14 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
   engine::PhysicsWorld::Install(world);
   GameObject& rigObject = world.CreateObject("BikeCam");
   auto& rig = rigObject.AddComponent<engine::BikeCameraRig>();
-  // Close and high enough that the bike fills a fair share of the view and the road ahead reads.
-  rig.distance = 4.6f;
-  rig.height = 2.0f;
-  rig.lookHeight = 1.3f;
+  // Behind and above, so that the bike, the road ahead and the jumps read.
+  rig.distance = 7.5f;
+  rig.height = 2.6f;
+  rig.lookHeight = 1.4f;
   GameObject& camera = Obj(world, "BikeCamera", &rigObject);
   camera.SetTag("MainCamera");
-  camera.AddComponent<engine::Camera>();
+  // A longer lens than the default: the bike reads at a fair size while the camera (the listener) stays back.
+  camera.AddComponent<engine::Camera>().fieldOfView = 40;
   GameObject& newBikeCam = Obj(world, "NewBikeViewCam", nullptr, false);
   newBikeCam.AddComponent<engine::Camera>();
 
