@@ -101,7 +101,8 @@ class GameArt final : public engine::Art {
       if (StartsWith(n, "Ramp")) return Drawn(Sized("ramp", r.size));
       if (StartsWith(n, "Block")) return Drawn(Sized("block", r.size));
       if (n == "Banner") return Drawn(Sized(finish ? "finish" : "marker", r.size));
-      if (n == "Floor") return Drawn(Sized("floor", r.size));
+      // A fall zone's floor is water; other floors (a derby arena's) keep their own colour.
+      if (n == "Floor" && parent && StartsWith(parent->name(), "collider")) return Drawn(Sized("floor", r.size));
     }
     if (r.shape == engine::MeshShape::kCylinder && (n == "PostLeft" || n == "PostRight"))
       return Drawn(Sized("post", r.size));
@@ -213,7 +214,8 @@ std::vector<Placement> GameArt::Scenery(const engine::World& world) {
     if (std::max({std::abs(size.x), std::abs(size.y), std::abs(size.z)}) < kLargePiece) continue;
     if (!any) level = LevelOf(r->gameObject());
     const Vec3 p = r->transform().position();
-    const bool floor = r->gameObject().name() == "Floor";
+    const engine::GameObject* zone = Parent(r->gameObject());
+    const bool floor = r->gameObject().name() == "Floor" && zone && StartsWith(zone->name(), "collider");
     const float reach = 0.5f * std::hypot(size.x, size.z);
     lo = {std::min(lo.x, p.x - reach), std::min(lo.y, p.y - 0.5f * std::abs(size.y)), std::min(lo.z, p.z - reach)};
     hi = {std::max(hi.x, p.x + reach), std::max(hi.y, p.y), std::max(hi.z, p.z + reach)};

@@ -42,6 +42,8 @@ TEST(GameArt, ObjectsAreDrawnByWhatTheyAre) {
   auto& car = a.Look(engine::BuildCar(a.world, "Derby car", {10, 0, 0}));
   car.material = std::make_shared<engine::Material>("CarPaint");
   GameObject& gate = a.world.CreateObject("FinishGate");
+  GameObject& fall = a.world.CreateObject("collider_2");
+  GameObject& arena = a.world.CreateObject("Arena");
   GameObject& marker = a.world.CreateObject("Marker00");
   struct Case {
     engine::MeshRenderer* renderer;
@@ -57,6 +59,8 @@ TEST(GameArt, ObjectsAreDrawnByWhatTheyAre) {
       {&a.Piece("Banner", {}, {9, 0.7f, 0.2f}, &gate), "piece/finish/9.00x0.70x0.20"},
       {&a.Piece("Banner", {}, {9, 0.7f, 0.2f}, &marker), "piece/marker/9.00x0.70x0.20"},
       {&a.Look(a.world.CreateObject("Compparticles"), MeshShape::kSphere, {3, 3, 3}), "none"},
+      {&a.Piece("Floor", {}, {200, 0.2f, 400}, &fall), "piece/floor/200.00x0.20x400.00"},
+      {&a.Piece("Floor", {}, {80, 1, 80}, &arena), ""},
       {named, "bike/4"},
       {&a.Piece("Crate", {}, {1, 1, 1}), ""},
   };
