@@ -375,8 +375,18 @@ engine::Routine AdsCallerManager::ShowInterstitialDelayed() {
 // Static, with the manager by handle: the routine belongs to the caller, so it
 // must not hold `this` across its wait.
 engine::Routine AdsCallerManager::DelayedInterstitial(engine::Handle<AdsCallerManager> self) {
+  // The routine dies with its caller's scene; a load during the wait must not leave the cover up for good.
+  struct CoverGuard {
+    engine::Handle<AdsCallerManager> manager;
+    bool settled = false;
+    ~CoverGuard() {
+      if (settled) return;
+      if (AdsCallerManager* m = manager.Get()) m->ReleaseOrphanedCover();
+    }
+  } guard{self};
   if (AdsCallerManager* m = self.Get()) m->SetObjectActive(m->LoadingPanel, true);
   co_await engine::WaitSeconds{1.0f};
+  guard.settled = true;
   AdsCallerManager* m = self.Get();
   if (!m) co_return;
   if (m->interstitialAd && m->interstitialAd->CanShowAd()) {
@@ -386,6 +396,15 @@ engine::Routine AdsCallerManager::DelayedInterstitial(engine::Handle<AdsCallerMa
     m->SetObjectActive(m->LoadingPanel, false);
   }
   m->otherAdsShowingBool = false;
+}
+
+void AdsCallerManager::ReleaseOrphanedCover() {
+  // Posted, not done here: the caller's frame is torn down while its scene unloads.
+  if (!mainThread_) return;
+  mainThread_->Post([self = engine::Handle<AdsCallerManager>(this)] {
+    AdsCallerManager* m = self.Get();
+    if (m && !m->ownAdOnScreen_) m->SetObjectActive(m->LoadingPanel, false);
+  });
 }
 
 // --- rewarded interstitial -------------------------------------------------------

@@ -165,6 +165,8 @@ class AdsCallerManager : public engine::Component {
   };
 
   static engine::Routine DelayedInterstitial(engine::Handle<AdsCallerManager> self);
+  // The caller's scene went away during the delayed interstitial's wait: hide its cover next frame.
+  void ReleaseOrphanedCover();
 
   BannerSlot Slot(BannerKind kind);
   void RequestBannerKind(BannerKind kind);

@@ -127,7 +127,6 @@ TEST(ShowInterstitialDelayed, WithNoInterstitialTheCoverHidesAfterOneSecond) {
   EXPECT_FALSE(w.sdk().adOnScreen());
   EXPECT_FALSE(ads.otherAdsShowingBool);
 }
-
 TEST(ShowInterstitialDelayed, LeavingTheSceneWithinTheSecondNeverShowsTheAd) {
   AdsWorld w;
   AdsCallerManager& ads = w.Boot();
@@ -137,7 +136,7 @@ TEST(ShowInterstitialDelayed, LeavingTheSceneWithinTheSecondNeverShowsTheAd) {
   w.Seconds(2);
   EXPECT_FALSE(w.sdk().adOnScreen());
   EXPECT_TRUE(ads.interstitialAd->CanShowAd());
-  EXPECT_TRUE(ads.LoadingPanel->activeSelf()) << "the cover waits for the next delayed interstitial";
+  EXPECT_FALSE(ads.LoadingPanel->activeSelf()) << "a scene without an ad of its own must not stay covered";
   w.Load(kLevelWithAdScene);
   w.Seconds(1.1);
   EXPECT_TRUE(w.sdk().adOnScreen());
