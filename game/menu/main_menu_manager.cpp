@@ -159,6 +159,8 @@ void MainMenuManager::NextCar() {
   if (currentVehicle < static_cast<int>(PlayerVehicles.size()) - 1) {
     if (engine::GameObject* p = Player.Get()) world().Destroy(*p);
     ++currentVehicle;
+    // The purchase message was about the vehicle left behind.
+    if (VehiclePurchasingInfoText) VehiclePurchasingInfoText->text.clear();
     SpawnPlayer();
     CheckVehicle();
   }
@@ -169,6 +171,8 @@ void MainMenuManager::PreviousCar() {
   if (currentVehicle > 0) {
     if (engine::GameObject* p = Player.Get()) world().Destroy(*p);
     --currentVehicle;
+    // The purchase message was about the vehicle left behind.
+    if (VehiclePurchasingInfoText) VehiclePurchasingInfoText->text.clear();
     SpawnPlayer();
     CheckVehicle();
   }

@@ -177,6 +177,28 @@ TEST(GarageBuy, ExactlyThePriceIsEnoughOneCoinLessIsNot) {
   }
 }
 
+TEST(GarageBuy, ThePurchaseMessageGoesWithTheVehicleItWasAbout) {
+  const int32_t price = kVehiclePrices[1];
+  struct Case {
+    const char* what;
+    int32_t coins;
+    const char* message;
+    const char* browse;
+  };
+  for (const Case& c : {Case{"not enough, back to an owned bike", price - 1, "Not Enough Coins!", "PreviousCar"},
+                        Case{"bought, on to the next bike", price, "Car Purchased..!!", "NextCar"}}) {
+    SCOPED_TRACE(c.what);
+    MenuWorld w(WithKeys({{"FirstTime", 1}, {"TotalPoints", c.coins}}));
+    w.Open();
+    w.Click("NextCar");
+    w.Click("BuyVehicle");
+    if (w.Active("CloseCoinsPanel")) w.Click("CloseCoinsPanel");
+    EXPECT_EQ(w.TextOf("VehiclePurchasingInfoText"), c.message);
+    w.Click(c.browse);
+    EXPECT_EQ(w.TextOf("VehiclePurchasingInfoText"), "");
+  }
+}
+
 TEST(GarageBuy, SelectStoresTheVehicleOnShowAndAnOwnedVehicleIsNeverChargedAgain) {
   MenuWorld w(WithKeys({{"FirstTime", 1}, {"TotalPoints", 50000}, {"car2", 1}}));
   MainMenuManager& menu = w.Open();
