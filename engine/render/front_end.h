@@ -61,5 +61,10 @@ class FrontEnd {
 std::unique_ptr<FrontEnd> CreateNullFrontEnd();
 // The window backend of this build: OGRE when built with it, else the null one.
 std::unique_ptr<FrontEnd> CreateWindowFrontEnd();
+// The OGRE front end itself, for code linked against the backend.
+std::unique_ptr<FrontEnd> CreateOgreFrontEnd();
+// OGRE from the module file; the null front end, after a logged error naming the file and the cause, when the
+// module cannot be loaded.
+std::unique_ptr<FrontEnd> LoadWindowFrontEnd(const std::filesystem::path& module);
 
 }  // namespace engine

@@ -448,6 +448,9 @@ class OgreFrontEnd final : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> CreateWindowFrontEnd() { return std::make_unique<OgreFrontEnd>(); }
+std::unique_ptr<FrontEnd> CreateOgreFrontEnd() { return std::make_unique<OgreFrontEnd>(); }
 
 }  // namespace engine
+
+// The module's one entry point, looked up by name after dlopen.
+extern "C" engine::FrontEnd* airtime_create_ogre_front_end() { return engine::CreateOgreFrontEnd().release(); }
