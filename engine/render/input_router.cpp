@@ -1,5 +1,8 @@
 #include "engine/render/input_router.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/world.h"
 #include "engine/render/hold_button.h"
 
@@ -7,6 +10,8 @@ namespace engine {
 namespace {
 
 constexpr float kStickDeadZone = 0.35f;
+// The analog reading starts sooner: small stick moves tilt a little.
+constexpr float kAnalogDeadZone = 0.15f;
 constexpr float kTriggerThreshold = 0.3f;
 
 size_t Bit(VehicleInput i) { return static_cast<size_t>(i); }
@@ -47,6 +52,11 @@ void InputRouter::Gamepad(const GamepadState& pad) {
   held[Bit(VehicleInput::kLeanBack)] = pad.rightY < -kStickDeadZone || pad.leftY < -kStickDeadZone;
   held[Bit(VehicleInput::kHandBrake)] = pad.west;
   SetSource(kGamepad, held);
+  auto& padSteer = world_->input().padSteer;
+  if (std::abs(pad.leftX) > kAnalogDeadZone)
+    padSteer = std::clamp(pad.leftX, -1.0f, 1.0f);
+  else
+    padSteer.reset();
   if (pad.start && !padStart_) PressEscapeButton();
   padStart_ = pad.start;
 }
@@ -76,7 +86,13 @@ void InputRouter::PointerUp(const UiFrame& ui, float x, float y) {
   if (item && item->button.Get() == pressed) pressed->Press();
 }
 
+void InputRouter::PointerMove(float x, float width) {
+  if (width > 0) world_->input().pointerAcross = std::clamp(x / width, 0.0f, 1.0f);
+}
+
 void InputRouter::ReleaseAll() {
+  world_->input().padSteer.reset();
+  world_->input().pointerAcross.reset();
   keys_.reset();
   padStart_ = false;
   if (HoldButton* hold = heldButton_.Get()) hold->SetHeld(false);

@@ -43,6 +43,8 @@ class InputRouter {
   // A press lands on the topmost pressable item; a click fires on release over the same button.
   void PointerDown(const UiFrame& ui, float x, float y);
   void PointerUp(const UiFrame& ui, float x, float y);
+  // The mouse moved to x in a window `width` wide.
+  void PointerMove(float x, float width);
   // Focus lost: nothing stays held.
   void ReleaseAll();
 

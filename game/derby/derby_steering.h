@@ -1,13 +1,14 @@
 #pragma once
 // The derby's steering sources beyond the buttons: the on-screen steering
 // wheel (held left or right, it turns; let go, it centres) and the tilt
-// reading. On a desktop the tilt comes from the keyboard or a gamepad's
-// stick (both arrive as held left and right), so the keyboard steers in
-// every scheme. Shows the wheel or the steer buttons as the scheme asks.
+// reading. On a desktop the tilt comes from a gamepad's stick, the mouse's
+// place across the window or the keyboard, so the keyboard steers in every
+// scheme. Shows the wheel or the steer buttons as the scheme asks.
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
+#include "engine/core/input_state.h"
 
 namespace airtime {
 
@@ -22,6 +23,11 @@ class DerbySteering : public engine::Component {
   // Set by the wheel's two halves while the pointer holds them.
   bool wheelLeft = false;
   bool wheelRight = false;
+
+  // Tilt scheme on a desktop, -1 to 1: the gamepad's stick while off centre,
+  // then the held keys, then the mouse across the window (a small dead band
+  // in the middle, full tilt a tenth from either edge).
+  static float TiltSteer(const engine::InputState& input);
 
   void Update() override;
 };

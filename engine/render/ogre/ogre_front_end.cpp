@@ -243,6 +243,9 @@ class OgreFrontEnd final : public FrontEnd {
           if (ev.button.button == SDL_BUTTON_LEFT)
             router_->PointerUp(ui_, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
           break;
+        case SDL_MOUSEMOTION:
+          router_->PointerMove(static_cast<float>(ev.motion.x), static_cast<float>(width()));
+          break;
         case SDL_FINGERDOWN:
           router_->PointerDown(ui_, ev.tfinger.x * static_cast<float>(width()),
                                ev.tfinger.y * static_cast<float>(height()));

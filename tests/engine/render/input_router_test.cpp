@@ -90,6 +90,29 @@ TEST_F(InputRouterTest, GamepadSticksHaveADeadZone) {
   EXPECT_FALSE(Held(VehicleInput::kBrake));
 }
 
+TEST_F(InputRouterTest, StickAndMouseGiveAnalogSteeringUntilFocusIsLost) {
+  GamepadState pad;
+  pad.leftX = 0.1f;
+  router_.Gamepad(pad);
+  EXPECT_FALSE(world_.input().padSteer) << "inside the analog dead zone";
+  pad.leftX = -0.25f;
+  router_.Gamepad(pad);
+  EXPECT_FLOAT_EQ(world_.input().padSteer.value_or(0), -0.25f);
+  EXPECT_FALSE(Held(VehicleInput::kLeft)) << "a small move is not a held key";
+  router_.GamepadGone();
+  EXPECT_FALSE(world_.input().padSteer);
+
+  EXPECT_FALSE(world_.input().pointerAcross) << "the mouse counts only once it moves";
+  router_.PointerMove(960, 1280);
+  EXPECT_FLOAT_EQ(world_.input().pointerAcross.value_or(0), 0.75f);
+  router_.PointerMove(-50, 1280);
+  EXPECT_FLOAT_EQ(world_.input().pointerAcross.value_or(1), 0.0f);
+  router_.PointerMove(10, 0);
+  EXPECT_FLOAT_EQ(world_.input().pointerAcross.value_or(1), 0.0f) << "a zero-wide window changes nothing";
+  router_.ReleaseAll();
+  EXPECT_FALSE(world_.input().pointerAcross);
+}
+
 TEST_F(InputRouterTest, EscapeAndStartPressThePauseButtonOncePerPress) {
   int pauses = 0;
   AddButton("PauseBtn", {1200, 50}, &pauses);

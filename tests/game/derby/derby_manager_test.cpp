@@ -4,6 +4,7 @@
 #include "engine/vehicles/ai_driver.h"
 #include "engine/vehicles/car_controller.h"
 #include "engine/vehicles/car_controller_settings.h"
+#include "game/derby/derby_steering.h"
 #include "tests/game/derby/derby_fixture.h"
 
 namespace airtime::test {
@@ -194,6 +195,34 @@ TEST(DerbyModeIGM, PickUpComesAfterTheDelayAndOnlyOneAtATime) {
   EXPECT_EQ(derby.world().FindObjectsWithTag("life").size(), 0u);
   derby.game->Seconds(m.respawingtime() + 0.1);
   EXPECT_EQ(derby.world().FindObjectsWithTag("life").size(), 1u);
+}
+
+TEST(DerbySteering, TiltReadsTheStickThenTheKeysThenTheMouse) {
+  struct Case {
+    const char* what;
+    std::optional<float> pad;
+    bool right;
+    std::optional<float> across;
+    float tilt;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, {}, 0},
+      {"keys alone", {}, true, {}, 1},
+      {"stick part way", -0.5f, false, {}, -0.5f},
+      {"stick beats keys", -0.5f, true, {}, -0.5f},
+      {"keys beat the mouse", {}, true, 0.0f, 1},
+      {"mouse in the dead band", {}, false, 0.53f, 0},
+      {"mouse half way out", {}, false, 0.725f, 0.5f},
+      {"mouse at the left edge", {}, false, 0.0f, -1},
+      {"mouse past the full-tilt mark", {}, false, 0.95f, 1},
+  };
+  for (const Case& c : cases) {
+    engine::InputState in;
+    in.padSteer = c.pad;
+    in.Set(engine::VehicleInput::kRight, c.right);
+    in.pointerAcross = c.across;
+    EXPECT_NEAR(DerbySteering::TiltSteer(in), c.tilt, 1e-5f) << c.what;
+  }
 }
 
 }  // namespace
