@@ -517,6 +517,11 @@ void BuildMainMenu(World& world) {
   attention.animOnce = std::move(attentionSeekers);
 }
 
+engine::MaterialRef BikePaint(World& world, int index) {
+  auto* library = world.GetService<engine::MaterialLibrary>();
+  return library ? library->Find(PaintMaterialName(index)) : engine::MaterialRef{};
+}
+
 void RegisterMenuScenes(World& world) {
   if (auto* library = world.GetService<engine::MaterialLibrary>()) {
     for (int i = 0; i < kVehicleCount; ++i) {

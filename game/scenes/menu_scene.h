@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/world.h"
+#include "engine/ui/material.h"
 
 namespace airtime {
 
@@ -26,5 +27,9 @@ inline constexpr std::array<int32_t, 5> kVehiclePrices = {0, 10000, 18000, 26000
 void RegisterMenuScenes(engine::World& world);
 
 void BuildMainMenu(engine::World& world);
+
+// Vehicle `index`'s paint, shared by the garage model and the bike ridden in a level, so a
+// recolour in the garage shows on the road for the rest of the run (empty without a library).
+engine::MaterialRef BikePaint(engine::World& world, int index);
 
 }  // namespace airtime

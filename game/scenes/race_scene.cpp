@@ -185,6 +185,7 @@ GameObject& BuildRaceBike(engine::World& world, int index) {
   auto& look = bike.AddComponent<engine::MeshRenderer>();
   look.size = {0.4f, 1.0f, 2.0f};
   look.color = {0.2f + 0.15f * static_cast<float>(index), 0.3f, 0.8f - 0.1f * static_cast<float>(index), 1};
+  look.material = BikePaint(world, index);
   auto& pilot = bike.AddComponent<engine::BikeAutopilot>();
   pilot.targetSpeed = 24;
   auto& rider = bike.AddComponent<PlayerRaceScript>();

@@ -24,6 +24,7 @@
 #include "engine/vehicles/vehicle_builder.h"
 #include "game/art/sound_bike_effects.h"
 #include "game/art/sound_cues.h"
+#include "game/scenes/menu_scene.h"
 #include "game/scenes/stunt_courses.h"
 #include "game/stunt/autopilot_pace.h"
 #include "game/stunt/coin_movement.h"
@@ -125,6 +126,7 @@ GameObject& BuildStuntBike(engine::World& world, int index) {
   auto& look = bike.AddComponent<engine::MeshRenderer>();
   look.size = {0.4f, 1.0f, 2.0f};
   look.color = {0.2f + 0.15f * static_cast<float>(index), 0.3f, 0.8f - 0.1f * static_cast<float>(index), 1};
+  look.material = BikePaint(world, index);
   auto& mover = bike.AddComponent<engine::SplineMover>();
   mover.SetEnabled(false);
   // Asked before the autopilot, which it drives.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/material.h"
+#include "engine/ui/renderer.h"
+#include "game/menu/main_menu_manager.h"
 #include "game/progress/progress_keys.h"
 #include "tests/support/scene_test_context.h"
 
@@ -19,6 +22,30 @@ TEST(StartScenes, TheSplashMovesOnToTheMenuWhichPaysFirstRunCoinsOnce) {
   EXPECT_TRUE(game.Click("ExitBtnClick"));
   EXPECT_TRUE(game.Click("ExitYesClick"));
   EXPECT_TRUE(game.world().quitRequested());
+}
+
+// The garage and the level share each bike's paint, so a recolour shows on the road.
+TEST(StartScenes, TheBikeRiddenInALevelWearsThePaintChosenInTheGarage) {
+  SceneTestOptions options;
+  options.keys = {{"car1", 1}, {std::string(kSelectedVehicle), 1}, {std::string(kCurrentLevel), 1}};
+  SceneTestContext game(std::move(options));
+  ASSERT_TRUE(game.Load("MainMenu"));
+  game.Frames(1);
+  MainMenuManager* menu = MainMenuManager::instance.Get();
+  ASSERT_TRUE(menu);
+  menu->currentVehicle = 1;
+  menu->ChangeColor(3);
+  const engine::Color painted = menu->Colors[3];
+  for (const char* scene : {"2", "SecondMode"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(game.Load(scene));
+    game.Frames(2);
+    engine::GameObject* bike = game.world().FindWithTag("Player");
+    ASSERT_TRUE(bike);
+    const auto* look = bike->GetComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(look && look->material);
+    EXPECT_EQ(look->material->GetColor("_SpecColor"), painted);
+  }
 }
 
 }  // namespace
