@@ -35,6 +35,7 @@
 #include "game/derby/derby_tags.h"
 #include "game/derby/follow_target.h"
 #include "game/derby/player_derby_script.h"
+#include "game/scenes/scene_objects.h"
 #include "game/scenes/scene_table.h"
 #include "game/scenes/stunt_hud_layout.h"
 
@@ -57,17 +58,10 @@ constexpr engine::Color kControlColor{1.0f, 1.0f, 1.0f, 0.35f};
 std::string PlayerCarTemplate(int i) { return "DerbyCar" + std::to_string(i); }
 std::string OpponentCarTemplate(int i) { return "OpponentCar" + std::to_string(i); }
 
-GameObject& Obj(engine::World& world, std::string name, GameObject* parent, bool active = true) {
-  GameObject& o = world.CreateObject(std::move(name), parent);
-  if (!active) o.SetActive(false);
-  return o;
-}
-
-engine::Text& Label(engine::World& world, std::string name, std::string text, GameObject* parent) {
-  auto& label = Obj(world, std::move(name), parent).AddComponent<engine::Text>();
-  label.text = std::move(text);
-  return label;
-}
+using scene_objects::Label;
+using scene_objects::Obj;
+using scene_objects::SetLayerInChildren;
+using scene_objects::Sound;
 
 void Caption(engine::World& world, GameObject& button, std::string text) {
   GameObject& label = world.CreateObject(button.name() + " Label", &button);
@@ -87,20 +81,6 @@ GameObject& ManagerBtn(engine::World& world, std::string name, GameObject* paren
     }
   });
   return o;
-}
-
-Handle<engine::AudioSource> Sound(engine::World& world, std::string name, GameObject* parent, std::string clip,
-                                  bool loop = false) {
-  auto& source = Obj(world, std::move(name), parent).AddComponent<engine::AudioSource>();
-  source.clip = std::move(clip);
-  source.loop = loop;
-  source.playOnAwake = loop;
-  return &source;
-}
-
-void SetLayerInChildren(GameObject& object, int layer) {
-  object.SetLayer(layer);
-  for (GameObject* child : object.children()) SetLayerInChildren(*child, layer);
 }
 
 GameObject& Effect(engine::World& world, const char* name, GameObject& car, engine::ParticleKind kind, Vec3 at) {

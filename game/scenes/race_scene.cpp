@@ -42,6 +42,7 @@
 #include "game/race/race_mode_igm.h"
 #include "game/race/race_place.h"
 #include "game/scenes/menu_scene.h"
+#include "game/scenes/scene_objects.h"
 #include "game/scenes/stunt_hud_layout.h"
 #include "game/scenes/stunt_scenes.h"
 #include "game/stunt/stunt_manager_base.h"
@@ -142,17 +143,10 @@ class RaceIntro : public engine::Component {
   }
 };
 
-GameObject& Obj(engine::World& world, std::string name, GameObject* parent, bool active = true) {
-  GameObject& o = world.CreateObject(std::move(name), parent);
-  if (!active) o.SetActive(false);
-  return o;
-}
-
-engine::Text& Label(engine::World& world, std::string name, std::string text, GameObject* parent) {
-  auto& label = Obj(world, std::move(name), parent).AddComponent<engine::Text>();
-  label.text = std::move(text);
-  return label;
-}
+using scene_objects::Label;
+using scene_objects::Obj;
+using scene_objects::SetLayerInChildren;
+using scene_objects::Sound;
 
 template <class F>
 GameObject& ManagerBtn(engine::World& world, std::string name, GameObject* parent, Handle<RaceModeIGM> manager,
@@ -162,20 +156,6 @@ GameObject& ManagerBtn(engine::World& world, std::string name, GameObject* paren
     if (RaceModeIGM* m = manager.Get()) call(*m);
   });
   return o;
-}
-
-Handle<engine::AudioSource> Sound(engine::World& world, std::string name, GameObject* parent, std::string clip,
-                                  bool music = false) {
-  auto& source = Obj(world, std::move(name), parent).AddComponent<engine::AudioSource>();
-  source.clip = std::move(clip);
-  source.loop = music;
-  source.playOnAwake = music;
-  return &source;
-}
-
-void SetLayerInChildren(GameObject& object, int layer) {
-  object.SetLayer(layer);
-  for (GameObject* child : object.children()) SetLayerInChildren(*child, layer);
 }
 
 GameObject& BuildRaceBike(engine::World& world, int index) {

@@ -1,5 +1,6 @@
 #include "game/scenes/stunt_scenes.h"
 
+#include "game/scenes/scene_objects.h"
 #include "game/scenes/stunt_hud_layout.h"
 
 #include <algorithm>
@@ -76,17 +77,10 @@ class UnplayedLevelsPruner : public engine::Component {
   }
 };
 
-GameObject& Obj(engine::World& world, std::string name, GameObject* parent, bool active = true) {
-  GameObject& o = world.CreateObject(std::move(name), parent);
-  if (!active) o.SetActive(false);
-  return o;
-}
-
-engine::Text& Label(engine::World& world, std::string name, std::string text, GameObject* parent) {
-  auto& label = Obj(world, std::move(name), parent).AddComponent<engine::Text>();
-  label.text = std::move(text);
-  return label;
-}
+using scene_objects::Label;
+using scene_objects::Obj;
+using scene_objects::SetLayerInChildren;
+using scene_objects::Sound;
 
 GameObject& Btn(engine::World& world, std::string name, GameObject* parent, std::function<void()> onClick) {
   GameObject& o = Obj(world, std::move(name), parent);
@@ -101,20 +95,6 @@ GameObject& ManagerBtn(engine::World& world, std::string name, GameObject* paren
   return Btn(world, std::move(name), parent, [manager, call] {
     if (IngameManager* m = manager.Get()) call(*m);
   });
-}
-
-Handle<engine::AudioSource> Sound(engine::World& world, std::string name, GameObject* parent, std::string clip,
-                                  bool music = false) {
-  auto& source = Obj(world, std::move(name), parent).AddComponent<engine::AudioSource>();
-  source.clip = std::move(clip);
-  source.loop = music;
-  source.playOnAwake = music;
-  return &source;
-}
-
-void SetLayerInChildren(GameObject& object, int layer) {
-  object.SetLayer(layer);
-  for (GameObject* child : object.children()) SetLayerInChildren(*child, layer);
 }
 
 // The vehicles layer's bike with the stunt rider on top: rider logic, spline

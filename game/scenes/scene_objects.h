@@ -1,0 +1,26 @@
+#pragma once
+// The small builders every level scene makes its objects with.
+
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/handle.h"
+#include "engine/core/world.h"
+#include "engine/ui/text.h"
+
+namespace airtime::scene_objects {
+
+// An object under `parent`, switched off at once when `active` is false.
+engine::GameObject& Obj(engine::World& world, std::string name, engine::GameObject* parent, bool active = true);
+
+// A label object with its text.
+engine::Text& Label(engine::World& world, std::string name, std::string text, engine::GameObject* parent);
+
+// A sound source for `clip`; a looping one (music) starts when it wakes.
+engine::Handle<engine::AudioSource> Sound(engine::World& world, std::string name, engine::GameObject* parent,
+                                          std::string clip, bool loop = false);
+
+// Puts `object` and everything below it on `layer`.
+void SetLayerInChildren(engine::GameObject& object, int layer);
+
+}  // namespace airtime::scene_objects
