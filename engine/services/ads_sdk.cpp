@@ -28,18 +28,9 @@ std::string_view AdFormatName(AdFormat format) {
   return "unknown";
 }
 
-AdsSdk::AdsSdk(World& world, AdsSdkConfig config) : world_(world), config_(std::move(config)) {
-  worker_ = std::thread([this] { Run(); });
-}
+AdsSdk::AdsSdk(World& world, AdsSdkConfig config) : world_(world), config_(std::move(config)) {}
 
-AdsSdk::~AdsSdk() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_one();
-  worker_.join();
-}
+AdsSdk::~AdsSdk() = default;
 
 void AdsSdk::Initialize(std::function<void(const InitializationStatus&)> onComplete) {
   const double delay = initStarted_ ? 0.0 : config_.initSeconds;
@@ -216,57 +207,14 @@ void AdsSdk::Update(float /*dt*/) {
     picture = ShownAdPicture{onScreen_->format, config_.adSeconds - onScreen_->seconds, onScreen_->rewardLabel};
   screen_.Sync(banners_, picture, *this);
 
-  const double now = world_.time().unscaledTime;
-  std::vector<Job> due;
-  std::vector<Job> later;
-  for (auto& job : pending_) (job.due <= now ? due : later).push_back(std::move(job));
-  pending_ = std::move(later);
-  std::sort(due.begin(), due.end(),
-            [](const Job& a, const Job& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-  if (due.empty()) return;
-  HandOver(std::move(due));
-  if (config_.lockstep) WaitIdle();
+  worker_.Update(world_.time().unscaledTime);
 }
 
 void AdsSdk::Enqueue(double delay, std::function<void()> work) {
-  pending_.push_back(Job{world_.time().unscaledTime + std::max(0.0, delay), nextSeq_++, std::move(work)});
+  worker_.Enqueue(world_.time().unscaledTime + std::max(0.0, delay), std::move(work));
 }
 
-void AdsSdk::HandOver(std::vector<Job> jobs) {
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& job : jobs) queue_.push_back(std::move(job.work));
-    handed_ += jobs.size();
-  }
-  wake_.notify_one();
-}
-
-void AdsSdk::WaitIdle() {
-  std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return done_ == handed_ || stopping_; });
-}
-
-void AdsSdk::Run() {
-  std::unique_lock lock(mutex_);
-  while (true) {
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (stopping_) return;
-    std::function<void()> work = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    try {
-      work();
-    } catch (const std::exception& e) {
-      LogError("AdsSdk: a callback threw on the SDK thread: {}", e.what());
-    } catch (...) {
-      LogError("AdsSdk: a callback threw on the SDK thread");
-    }
-    work = nullptr;  // its captures die here, off the lock
-    lock.lock();
-    ++done_;
-    idle_.notify_all();
-  }
-}
+void AdsSdk::WaitIdle() { worker_.WaitIdle(); }
 
 AdsSdk& InstallAdsSdk(World& world, AdsSdkConfig config) {
   if (AdsSdk* existing = world.GetService<AdsSdk>()) {

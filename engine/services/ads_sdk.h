@@ -17,22 +17,19 @@
 // metadata in force.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/core/world.h"
 #include "engine/services/ad_screen.h"
 #include "engine/services/ads_types.h"
+#include "engine/services/sdk_worker.h"
 
 namespace engine {
 
@@ -118,11 +115,6 @@ class AdsSdk final : public WorldSystem {
   void TrackBanner(std::weak_ptr<BannerView> view);
 
  private:
-  struct Job {
-    double due = 0;
-    uint64_t seq = 0;
-    std::function<void()> work;
-  };
   struct OnScreen {
     AdFormat format = AdFormat::kInterstitial;
     FullScreenAdEvents events;
@@ -135,14 +127,10 @@ class AdsSdk final : public WorldSystem {
   // Main thread: runs `work` on the SDK thread once `delay` unscaled seconds have passed.
   void Enqueue(double delay, std::function<void()> work);
   void FinishShownAd(bool watchedToEnd);
-  void HandOver(std::vector<Job> jobs);
-  void Run();
   void WriteRequest(const AdLoadRecord& record);
 
   World& world_;
   AdsSdkConfig config_;
-  std::vector<Job> pending_;  // main thread
-  uint64_t nextSeq_ = 1;
   std::vector<AdLoadRecord> loads_;
   std::optional<OnScreen> onScreen_;
   bool initStarted_ = false;
@@ -153,14 +141,7 @@ class AdsSdk final : public WorldSystem {
   bool reportedRequestsFile_ = false;
 
   std::atomic<bool> initialized_{false};
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable idle_;
-  std::deque<std::function<void()>> queue_;
-  uint64_t handed_ = 0;
-  uint64_t done_ = 0;
-  bool stopping_ = false;
-  std::thread worker_;  // last: starts after everything it reads exists
+  SdkWorker worker_{config_.lockstep};  // last: starts after everything it reads exists
 };
 
 // Adds the SDK to the world (one per world) and returns it.
