@@ -1,7 +1,5 @@
 #include "engine/audio/audio_mixer.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
 #include <AL/alext.h>
 #include <dlfcn.h>
 
@@ -14,6 +12,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/openal_library.h"
 #include "engine/core/log.h"
 #include "engine/ui/renderer.h"
 
@@ -82,6 +81,7 @@ struct AudioMixer::Impl {
 
   World& world;
   AudioMixerOptions options;
+  const OpenAlLibrary* lib = nullptr;  // loaded by Open
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
@@ -103,11 +103,17 @@ struct AudioMixer::Impl {
       if (!options.silentReason.empty()) LogInfo("Audio: {}; the game runs silent", options.silentReason);
       return false;
     }
+    std::string why;
+    lib = LoadOpenAl(&why);
+    if (!lib) {
+      LogError("Audio: {}; the game runs silent", why);
+      return false;
+    }
     QuietLibraryLogs();
     if (options.output == AudioOutput::kLoopback) {
       auto openLoopback =
-          reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-      renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+          reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(lib->alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+      renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(lib->alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
       if (!openLoopback || !renderSamples) {
         LogError("Audio: this OpenAL has no loopback device; the game runs silent");
         return false;
@@ -126,31 +132,31 @@ struct AudioMixer::Impl {
                               ALC_HRTF_SOFT,
                               ALC_FALSE,
                               0};
-      context = alcCreateContext(device, attrs);
+      context = lib->alcCreateContext(device, attrs);
       rate = options.sampleRate;
     } else {
-      device = alcOpenDevice(nullptr);
+      device = lib->alcOpenDevice(nullptr);
       if (!device) {
         LogInfo("Audio: no sound device found; the game runs silent");
         return false;
       }
       const ALCint attrs[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
-      context = alcCreateContext(device, attrs);
+      context = lib->alcCreateContext(device, attrs);
       ALCint frequency = 0;
-      alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
+      lib->alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
       rate = frequency;
     }
-    if (!context || !alcMakeContextCurrent(context)) {
+    if (!context || !lib->alcMakeContextCurrent(context)) {
       LogError("Audio: OpenAL would not make a context; the game runs silent");
       Close();
       return false;
     }
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    alSpeedOfSound(343.3f);
-    alDopplerFactor(1.0f);
+    lib->alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    lib->alSpeedOfSound(343.3f);
+    lib->alDopplerFactor(1.0f);
     if (options.output == AudioOutput::kDevice) {
-      const ALCchar* name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
-      if (!name) name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+      const ALCchar* name = lib->alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+      if (!name) name = lib->alcGetString(device, ALC_DEVICE_SPECIFIER);
       LogInfo("Audio: playing on \"{}\" at {} Hz", name ? name : "?", rate);
     } else if (!options.recordFile.empty()) {
       LogInfo("Audio: mixing offline at {} Hz into {}", rate, options.recordFile.string());
@@ -159,17 +165,18 @@ struct AudioMixer::Impl {
   }
 
   void Close() {
-    for (auto& [slot, v] : voices) alDeleteSources(1, &v.al);
+    if (!lib) return;
+    for (auto& [slot, v] : voices) lib->alDeleteSources(1, &v.al);
     voices.clear();
-    for (auto& s : shots) alDeleteSources(1, &s.al);
+    for (auto& s : shots) lib->alDeleteSources(1, &s.al);
     shots.clear();
-    for (auto& [name, b] : buffers) alDeleteBuffers(1, &b);
+    for (auto& [name, b] : buffers) lib->alDeleteBuffers(1, &b);
     buffers.clear();
     if (context) {
-      if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
-      alcDestroyContext(context);
+      if (lib->alcGetCurrentContext() == context) lib->alcMakeContextCurrent(nullptr);
+      lib->alcDestroyContext(context);
     }
-    if (device) alcCloseDevice(device);
+    if (device) lib->alcCloseDevice(device);
     context = nullptr;
     device = nullptr;
   }
@@ -188,8 +195,9 @@ struct AudioMixer::Impl {
     for (size_t i = 0; i < pcm.size(); ++i)
       pcm[i] = static_cast<int16_t>(std::lround(std::clamp(clip->samples[i], -1.0f, 1.0f) * 32767.0f));
     ALuint b = 0;
-    alGenBuffers(1, &b);
-    alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), clip->sampleRate);
+    lib->alGenBuffers(1, &b);
+    lib->alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(int16_t)),
+                      clip->sampleRate);
     buffers.emplace(name, b);
     return b;
   }
@@ -200,31 +208,31 @@ struct AudioMixer::Impl {
       warnedVoices = true;
       return 0;
     }
-    alGetError();
+    lib->alGetError();
     ALuint s = 0;
-    alGenSources(1, &s);
-    return alGetError() == AL_NO_ERROR ? s : 0;
+    lib->alGenSources(1, &s);
+    return lib->alGetError() == AL_NO_ERROR ? s : 0;
   }
 
   void Place(ALuint al, const AudioSource& s, Vec3 position, Vec3 velocity, float gain) {
-    alSourcef(al, AL_GAIN, gain);
-    alSourcef(al, AL_PITCH, std::clamp(s.pitch, 0.01f, 8.0f));
+    lib->alSourcef(al, AL_GAIN, gain);
+    lib->alSourcef(al, AL_PITCH, std::clamp(s.pitch, 0.01f, 8.0f));
     if (s.spatial) {
       ALfloat p[3], v[3];
       ToAl(position, p);
       ToAl(velocity, v);
-      alSourcei(al, AL_SOURCE_RELATIVE, AL_FALSE);
-      alSourcefv(al, AL_POSITION, p);
-      alSourcefv(al, AL_VELOCITY, v);
-      alSourcef(al, AL_REFERENCE_DISTANCE, std::max(s.minDistance, 0.01f));
-      alSourcef(al, AL_MAX_DISTANCE, std::max(s.maxDistance, s.minDistance));
-      alSourcef(al, AL_ROLLOFF_FACTOR, 1.0f);
+      lib->alSourcei(al, AL_SOURCE_RELATIVE, AL_FALSE);
+      lib->alSourcefv(al, AL_POSITION, p);
+      lib->alSourcefv(al, AL_VELOCITY, v);
+      lib->alSourcef(al, AL_REFERENCE_DISTANCE, std::max(s.minDistance, 0.01f));
+      lib->alSourcef(al, AL_MAX_DISTANCE, std::max(s.maxDistance, s.minDistance));
+      lib->alSourcef(al, AL_ROLLOFF_FACTOR, 1.0f);
     } else {
       const ALfloat zero[3] = {0, 0, 0};
-      alSourcei(al, AL_SOURCE_RELATIVE, AL_TRUE);
-      alSourcefv(al, AL_POSITION, zero);
-      alSourcefv(al, AL_VELOCITY, zero);
-      alSourcef(al, AL_ROLLOFF_FACTOR, 0.0f);
+      lib->alSourcei(al, AL_SOURCE_RELATIVE, AL_TRUE);
+      lib->alSourcefv(al, AL_POSITION, zero);
+      lib->alSourcefv(al, AL_VELOCITY, zero);
+      lib->alSourcef(al, AL_ROLLOFF_FACTOR, 0.0f);
     }
   }
 
@@ -232,7 +240,7 @@ struct AudioMixer::Impl {
 
   void SyncListener(float dt) {
     const auto* state = world.GetService<AudioListenerState>();
-    alListenerf(AL_GAIN, state ? std::clamp(state->volume, 0.0f, 1.0f) : 1.0f);
+    lib->alListenerf(AL_GAIN, state ? std::clamp(state->volume, 0.0f, 1.0f) : 1.0f);
     Vec3 position;
     Vec3 forward = Vec3::Forward();
     Vec3 up = Vec3::Up();
@@ -251,9 +259,9 @@ struct AudioMixer::Impl {
     ToAl(forward, f);
     ToAl(up, u);
     const ALfloat orientation[6] = {f[0], f[1], f[2], u[0], u[1], u[2]};
-    alListenerfv(AL_POSITION, p);
-    alListenerfv(AL_VELOCITY, v);
-    alListenerfv(AL_ORIENTATION, orientation);
+    lib->alListenerfv(AL_POSITION, p);
+    lib->alListenerfv(AL_VELOCITY, v);
+    lib->alListenerfv(AL_ORIENTATION, orientation);
   }
 
   void SyncVoice(AudioSource& s, Voice& v, float dt) {
@@ -262,30 +270,30 @@ struct AudioMixer::Impl {
     v.last = position;
     v.hasLast = true;
     if (s.clip != v.clip) {
-      alSourceStop(v.al);
-      alSourcei(v.al, AL_BUFFER, 0);
+      lib->alSourceStop(v.al);
+      lib->alSourcei(v.al, AL_BUFFER, 0);
       v.clip = s.clip;
       v.playing = false;
     }
-    alSourcei(v.al, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+    lib->alSourcei(v.al, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
     Place(v.al, s, position, velocity, Gain(s));
     const bool wanted = s.isPlaying();
     if (wanted && (!v.playing || v.serial != s.playSerial())) {
       v.serial = s.playSerial();
       if (ALuint b = Buffer(s.clip, s.gameObject().name())) {
-        alSourceStop(v.al);
-        alSourcei(v.al, AL_BUFFER, static_cast<ALint>(b));
-        alSourcePlay(v.al);
+        lib->alSourceStop(v.al);
+        lib->alSourcei(v.al, AL_BUFFER, static_cast<ALint>(b));
+        lib->alSourcePlay(v.al);
         v.playing = true;
       } else {
         s.Finished();
       }
     } else if (!wanted && v.playing) {
-      alSourceStop(v.al);
+      lib->alSourceStop(v.al);
       v.playing = false;
     } else if (v.playing && !s.loop) {
       ALint state = 0;
-      alGetSourcei(v.al, AL_SOURCE_STATE, &state);
+      lib->alGetSourcei(v.al, AL_SOURCE_STATE, &state);
       if (state == AL_STOPPED) {
         v.playing = false;
         s.Finished();
@@ -296,17 +304,17 @@ struct AudioMixer::Impl {
       if (!b) continue;
       ALuint al = NewSource();
       if (!al) continue;
-      alSourcei(al, AL_BUFFER, static_cast<ALint>(b));
-      alSourcei(al, AL_LOOPING, AL_FALSE);
+      lib->alSourcei(al, AL_BUFFER, static_cast<ALint>(b));
+      lib->alSourcei(al, AL_LOOPING, AL_FALSE);
       Place(al, s, position, velocity, Gain(s) * std::clamp(scale, 0.0f, 1.0f));
-      alSourcePlay(al);
+      lib->alSourcePlay(al);
       shots.push_back({&s, al, scale});
     }
   }
 
   void Sync(float dt) {
     if (!context) return;
-    alcMakeContextCurrent(context);
+    lib->alcMakeContextCurrent(context);
     SyncListener(dt);
     std::set<uint32_t> seen;
     if (auto* list = world.GetService<AudioSourceList>()) {
@@ -317,7 +325,7 @@ struct AudioMixer::Impl {
         const uint32_t slot = s->SlotIndex();
         auto it = voices.find(slot);
         if (it != voices.end() && !(it->second.source == h)) {
-          alDeleteSources(1, &it->second.al);
+          lib->alDeleteSources(1, &it->second.al);
           voices.erase(it);
           it = voices.end();
         }
@@ -339,27 +347,27 @@ struct AudioMixer::Impl {
         ++it;
         continue;
       }
-      alDeleteSources(1, &it->second.al);
+      lib->alDeleteSources(1, &it->second.al);
       it = voices.erase(it);
     }
     std::erase_if(shots, [&](Shot& shot) {
       ALint state = 0;
-      alGetSourcei(shot.al, AL_SOURCE_STATE, &state);
+      lib->alGetSourcei(shot.al, AL_SOURCE_STATE, &state);
       if (state == AL_STOPPED) {
-        alDeleteSources(1, &shot.al);
+        lib->alDeleteSources(1, &shot.al);
         return true;
       }
       if (AudioSource* s = shot.owner.Get(); s && s->spatial) {
         ALfloat p[3];
         ToAl(s->transform().position(), p);
-        alSourcefv(shot.al, AL_POSITION, p);
+        lib->alSourcefv(shot.al, AL_POSITION, p);
       }
       return false;
     });
   }
 
   void Mix(float* out, int frames) {
-    alcMakeContextCurrent(context);
+    lib->alcMakeContextCurrent(context);
     renderSamples(device, out, frames);
   }
 };
@@ -398,11 +406,11 @@ int AudioMixer::sampleRate() const { return impl_->rate; }
 
 int AudioMixer::PlayingCount() const {
   if (!impl_->context) return 0;
-  alcMakeContextCurrent(impl_->context);
+  impl_->lib->alcMakeContextCurrent(impl_->context);
   int n = 0;
   auto count = [&](ALuint al) {
     ALint state = 0;
-    alGetSourcei(al, AL_SOURCE_STATE, &state);
+    impl_->lib->alGetSourcei(al, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) ++n;
   };
   for (const auto& [slot, v] : impl_->voices) count(v.al);

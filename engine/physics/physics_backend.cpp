@@ -171,6 +171,17 @@ bool Backend::Filter::Accept(const btBroadphaseProxy* proxy) const {
 
 // --- life cycle -----------------------------------------------------------------
 
+// Bullet's default pools hold 4,096 manifolds and algorithms, megabytes that
+// are written through when a world is made: every scene load and the process
+// start paid for them. A scene needs a few hundred; past the pool Bullet
+// allocates on the heap.
+btDefaultCollisionConstructionInfo Backend::SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 Backend::Backend(World& world) : world_(world), contacts_(world) {
   rows_.fill(kAllLayers);
   broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&overlapFilter_);

@@ -182,9 +182,10 @@ class Backend final : public TransformObserver {
   void SyncColliderIn(ColliderRec& c);
   void SyncIn();
   void SyncOut();
+  static btDefaultCollisionConstructionInfo SmallPools();
 
   World& world_;
-  btDefaultCollisionConfiguration config_;
+  btDefaultCollisionConfiguration config_{SmallPools()};
   btCollisionDispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # headless_libraries.sh airtime args...
-# Runs the game with the loader's trace on and fails if any OGRE or SDL library was loaded.
+# Runs the game with the loader's trace on and fails if any OGRE, SDL or OpenAL (sound device) library was loaded.
 set -uo pipefail
 trace=$(mktemp)
 LD_DEBUG=libs LD_DEBUG_OUTPUT="$trace" "$@" >/dev/null 2>&1
@@ -11,7 +11,7 @@ fi
 if ! grep -q "calling init" "$trace"*; then
   echo "no loader trace was written"; rm -f "$trace"*; exit 1
 fi
-if grep -Ei "calling init: .*(ogre|sdl)" "$trace"*; then
-  echo "a headless run loaded the renderer's libraries (above)"; rm -f "$trace"*; exit 1
+if grep -Ei "calling init: .*(ogre|sdl|openal|asound)" "$trace"*; then
+  echo "a headless run loaded the renderer's or the sound device's libraries (above)"; rm -f "$trace"*; exit 1
 fi
 rm -f "$trace"*

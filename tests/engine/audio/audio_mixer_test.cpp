@@ -2,6 +2,7 @@
 // into our buffer on demand, deterministically.
 
 #include "engine/audio/audio_mixer.h"
+#include "engine/audio/openal_library.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,25 @@ TEST(MixerWithoutOutput, IsSilentAndSaysWhyOnce) {
   world.Step();
   EXPECT_EQ(mixer.Render(100), std::vector<float>(200, 0.0f));
   EXPECT_EQ(log.Count("Audio: muted (--mute); the game runs silent"), 1u);
+}
+
+// The library is opened at run time; a missing file or a library without
+// OpenAL's functions says which and gives nothing to call.
+TEST(OpenAlLibraryLoad, UnusableFilesSayWhy) {
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  for (const Case& c : {Case{"/nonexistent/libopenal.so.1", "cannot load /nonexistent/libopenal.so.1"},
+                        Case{"libm.so.6", "libm.so.6 has no alBufferData"}}) {
+    std::string error;
+    EXPECT_FALSE(LoadOpenAlFrom(c.file, &error).has_value()) << c.file;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  std::string error;
+  const OpenAlLibrary* lib = LoadOpenAl(&error);
+  ASSERT_NE(lib, nullptr) << error;
+  EXPECT_EQ(LoadOpenAl(nullptr), lib);  // once per process
 }
 
 }  // namespace
