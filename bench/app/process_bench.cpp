@@ -3,9 +3,12 @@
 //     process (forked, so nothing is cached), in milliseconds;
 //   StartUp: the whole headless executable from exec to exit, building the
 //     first scene and running its first frame (its Starts), in milliseconds;
-//   WholeRide/<level>: the executable starting straight in the career scene
-//     and riding the level on autopilot to the complete panel; sim_s_per_s is
-//     the ride's simulated seconds over the process's wall time.
+//   WholeRide/<level>: every career level, the executable starting straight
+//     in the career scene and riding the level on autopilot to the complete
+//     panel; sim_s_per_s is the ride's simulated seconds over the process's
+//     wall time. The process's fixed costs (loading its libraries, opening,
+//     committing and closing the progress store with their disk syncs, the
+//     SDK threads) weigh most on the shortest rides.
 // Figures only; nothing here is a test.
 
 #include <benchmark/benchmark.h>
@@ -203,7 +206,7 @@ void BM_WholeRide(benchmark::State& state) {
   state.counters["ride_s"] = seconds;
   state.counters["sim_s_per_s"] = seconds / (total / 1000 / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_WholeRide)->Arg(1)->Arg(8)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeRide)->DenseRange(1, 16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
