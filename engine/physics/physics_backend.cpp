@@ -145,6 +145,13 @@ ColliderRec* ResolveCollider(const btCollisionObject* object, int childIndex) {
   return b->slots[static_cast<size_t>(childIndex)];
 }
 
+void DynamicsWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (o->isActive() && !(o->isStaticObject() && o->getUserIndex() == kColliderObject)) updateSingleAabb(o);
+  }
+}
+
 // --- filters ------------------------------------------------------------------
 
 bool Backend::OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {

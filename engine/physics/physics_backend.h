@@ -108,6 +108,14 @@ struct BodyRec {
 
 ColliderRec* ResolveCollider(const btCollisionObject* object, int childIndex);
 
+// Bullet's world, less the bounds of static colliders every step: they move
+// only when the sync moves them, and it updates their bounds then.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
+};
+
 class Backend final : public TransformObserver {
  public:
   explicit Backend(World& world);
@@ -190,7 +198,7 @@ class Backend final : public TransformObserver {
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   OverlapFilter overlapFilter_;
-  btDiscreteDynamicsWorld dynamics_{&dispatcher_, &broadphase_, &solver_, &config_};
+  DynamicsWorld dynamics_{&dispatcher_, &broadphase_, &solver_, &config_};
 
   Vec3 gravity_{0, -9.81f, 0};
   std::array<uint32_t, kLayerCount> rows_;

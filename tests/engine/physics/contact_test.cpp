@@ -239,6 +239,28 @@ TEST_F(ContactTest, StaticTriggerMovedOntoARestingBodyFindsIt) {
   EXPECT_EQ(journal.Count("Ball TriggerEnter Follow"), 1u);
 }
 
+// A static collider's bounds are not refreshed every step: growing one, or
+// moving a solid one, must still reach the broadphase.
+TEST_F(ContactTest, StaticTriggerGrownOverARestingBodyFindsIt) {
+  Ground();
+  engine::GameObject& ball = Ball("Ball", {0, 0.5f, 0});
+  Listen(ball);
+  engine::GameObject& zone = StaticBox("Grow", {4, 1, 0}, {1, 1, 1});
+  zone.GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+  engine::GameObject& wall = StaticBox("Wall", {30, 1, 0}, {1, 2, 1});
+  Steps(240);
+  ASSERT_TRUE(Body(ball).IsSleeping());
+  EXPECT_EQ(journal.Count("Ball TriggerEnter Grow"), 0u);
+  zone.GetComponent<engine::BoxCollider>()->SetSize({10, 1, 1});
+  wall.transform().SetPosition({-10, 1, 0});
+  Steps(2);
+  EXPECT_EQ(journal.Count("Ball TriggerEnter Grow"), 1u);
+  auto hit = physics.Raycast({-10, 10, 0}, {0, -1, 0}, 20);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider.Get(), wall.GetComponent<engine::BoxCollider>());
+  EXPECT_FALSE(physics.Raycast({30, 10, 0}, {0, -1, 0}, 8.5f));
+}
+
 TEST_F(ContactTest, SleepingPairsStayTouchingQuietlyUntilABodyGoes) {
   Listen(Ground());
   engine::GameObject& box = DynamicBox("Box", {0, 0.5f, 0});
