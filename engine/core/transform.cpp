@@ -38,6 +38,31 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   self->world().OnActiveChanged(*self);
 }
 
+Transform::Pose Transform::WorldPose() const {
+  // Root first, each level from its parent's pose with the arithmetic of
+  // position(), rotation() and lossyScale(), so the values are the same bits
+  // as asking each of them up the chain, at one visit per level.
+  constexpr int kChain = 32;
+  const Transform* chain[kChain];
+  int n = 0;
+  const Transform* top = this;
+  for (; top && n < kChain; top = top->parent()) chain[n++] = top;
+  Pose pose;
+  if (top) {
+    pose = top->WorldPose();
+  } else {
+    const Transform* root = chain[--n];
+    pose = {root->localPosition_, root->localRotation_, root->localScale_};
+  }
+  while (n > 0) {
+    const Transform* t = chain[--n];
+    pose.position = pose.position + pose.rotation * engine::Scale(pose.scale, t->localPosition_);
+    pose.rotation = (pose.rotation * t->localRotation_).Normalized();
+    pose.scale = engine::Scale(pose.scale, t->localScale_);
+  }
+  return pose;
+}
+
 Vec3 Transform::position() const {
   const Transform* p = parent();
   return p ? p->TransformPoint(localPosition_) : localPosition_;
@@ -71,12 +96,15 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  return position() + rotation() * engine::Scale(lossyScale(), local);
+  if (!parent()) return localPosition_ + localRotation_ * engine::Scale(localScale_, local);
+  const Pose pose = WorldPose();
+  return pose.position + pose.rotation * engine::Scale(pose.scale, local);
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  Vec3 v = rotation().Inverse() * (world - position());
-  Vec3 s = lossyScale();
+  const Pose pose = parent() ? WorldPose() : Pose{localPosition_, localRotation_, localScale_};
+  Vec3 v = pose.rotation.Inverse() * (world - pose.position);
+  Vec3 s = pose.scale;
   auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
 }

@@ -88,6 +88,13 @@ class Transform {
   }
 
  private:
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  // The world position, rotation and scale in one walk from the root.
+  Pose WorldPose() const;
   void NoteChange();
 
   GameObject* owner_;

@@ -28,6 +28,17 @@ Spline::Spline(std::vector<Vec3> points, bool closed) : closed_(closed) {
   const size_t needed = closed_ ? 3 : 2;
   if (points_.size() < needed) return;
   const size_t segments = SegmentCount();
+  // Centripetal knots: spacing by the square root of each chord (Barry and Goldman's pyramid).
+  auto knot = [](Vec3 a, Vec3 b) { return std::max(std::sqrt(Distance(a, b)), 1e-4f); };
+  segments_.reserve(segments);
+  for (size_t i = 0; i < segments; ++i) {
+    const long s = static_cast<long>(i);
+    Segment g{ControlPoint(s - 1), ControlPoint(s), ControlPoint(s + 1), ControlPoint(s + 2), 0, 0, 0};
+    g.t1 = 0 + knot(g.p0, g.p1);
+    g.t2 = g.t1 + knot(g.p1, g.p2);
+    g.t3 = g.t2 + knot(g.p2, g.p3);
+    segments_.push_back(g);
+  }
   cumulative_.reserve(segments * kSamples + 1);
   cumulative_.push_back(0);
   Vec3 prev = points_.front();
@@ -65,12 +76,11 @@ Vec3 Spline::Evaluate(double param) const {
   long s = static_cast<long>(param);
   if (s >= static_cast<long>(segments)) s = static_cast<long>(segments) - 1;
   const float u = static_cast<float>(param - static_cast<double>(s));
-  const Vec3 p0 = ControlPoint(s - 1), p1 = ControlPoint(s), p2 = ControlPoint(s + 1), p3 = ControlPoint(s + 2);
+  const Segment& g = segments_[static_cast<size_t>(s)];
+  const Vec3 p0 = g.p0, p1 = g.p1, p2 = g.p2, p3 = g.p3;
   if (u <= 0) return p1;
   if (u >= 1) return p2;
-  // Centripetal knots: spacing by the square root of each chord (Barry and Goldman's pyramid).
-  auto knot = [](Vec3 a, Vec3 b) { return std::max(std::sqrt(Distance(a, b)), 1e-4f); };
-  const float t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
+  const float t0 = 0, t1 = g.t1, t2 = g.t2, t3 = g.t3;
   const float t = t1 + (t2 - t1) * u;
   const Vec3 a1 = Mix(p0, p1, t0, t1, t), a2 = Mix(p1, p2, t1, t2, t), a3 = Mix(p2, p3, t2, t3, t);
   const Vec3 b1 = Mix(a1, a2, t0, t2, t), b2 = Mix(a2, a3, t1, t3, t);

@@ -42,7 +42,14 @@ class Spline {
   double ParamAtDistance(float distance) const;
   float WrapDistance(float distance) const;
 
+  // What Evaluate needs of a segment, worked out once: its four control points and centripetal knots.
+  struct Segment {
+    Vec3 p0, p1, p2, p3;
+    float t1, t2, t3;
+  };
+
   std::vector<Vec3> points_;
+  std::vector<Segment> segments_;
   bool closed_ = false;
   std::vector<float> cumulative_;  // arc length at each sample, kSamples per segment
   float length_ = 0;

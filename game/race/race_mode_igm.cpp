@@ -203,7 +203,7 @@ void RaceModeIGM::CalculateTime() {
   const int whole = static_cast<int>(timer);
   minutes = whole / 60;
   seconds = whole % 60;
-  if (TimeShow) TimeShow->text = FormatCountdown(minutes, seconds);
+  if (TimeShow) ShowCountdown(*TimeShow, minutes, seconds);
   if (timer <= 0) {
     TimeFinished();
     return;

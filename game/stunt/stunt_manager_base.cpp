@@ -45,6 +45,17 @@ int32_t CompletionBonus(int level) {
 
 std::string FormatCountdown(int minutes, int seconds) { return fmt::format("{:02}:{:02}", minutes, seconds); }
 
+void ShowCountdown(engine::Text& label, int minutes, int seconds) {
+  char buffer[32];
+  const auto out = fmt::format_to_n(buffer, sizeof buffer, "{:02}:{:02}", minutes, seconds);
+  if (out.size > sizeof buffer) {
+    label.text = FormatCountdown(minutes, seconds);
+    return;
+  }
+  const std::string_view text(buffer, out.size);
+  if (label.text != text) label.text.assign(text);
+}
+
 // --- shared operations ---------------------------------------------------------
 
 void StuntManagerBase::HideObjects() {
@@ -253,7 +264,7 @@ void StuntManagerBase::CalculateTime() {
   int whole = static_cast<int>(timer);
   minutes = whole / 60;
   seconds = whole % 60;
-  if (TimeShow) TimeShow->text = FormatCountdown(minutes, seconds);
+  if (TimeShow) ShowCountdown(*TimeShow, minutes, seconds);
   if (timer <= 0) {
     TimeFinished();
     return;

@@ -28,6 +28,9 @@ int32_t CompletionBonus(int level);
 
 // "{0:00}:{1:00}" of whole minutes and seconds: 75 -> "01:15".
 std::string FormatCountdown(int minutes, int seconds);
+// Puts FormatCountdown's text on the label; the clock ticks every frame but
+// reads differently once a second, so an unchanged text is left alone.
+void ShowCountdown(engine::Text& label, int minutes, int seconds);
 
 class StuntManagerBase : public engine::Component {
  public:

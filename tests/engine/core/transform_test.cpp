@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/world.h"
 
 namespace airtime::test {
@@ -48,6 +51,33 @@ TEST(Transform, ParentingKeepsTheWorldPoseWhenAsked) {
   ExpectNear(child.transform().position(), {5, 11, 4});
   child.transform().SetParent(nullptr, false);
   ExpectNear(child.transform().position(), {-2, 0.5f, 0});
+}
+
+// World poses are worked out in one walk from the root, in a fixed-size
+// chain with the rest asked of the ancestor beyond it: both must agree.
+TEST(Transform, DeepChainsGiveTheWorldPoseOfEveryLevel) {
+  engine::World world;
+  engine::GameObject* top = &world.CreateObject("Level0");
+  top->transform().SetPosition({0, 100, 0});
+  std::vector<engine::GameObject*> chain{top};
+  for (int i = 1; i <= 70; ++i) {
+    auto& o = world.CreateObject("Level" + std::to_string(i), chain.back());
+    // Each level steps 1 along its parent's x and turns a quarter about y every 4 levels.
+    o.transform().SetLocalPosition({1, 0, 0});
+    if (i % 4 == 0) o.transform().SetLocalEulerAngles({0, 90, 0});
+    chain.push_back(&o);
+  }
+  Vec3 expected{0, 100, 0};
+  Quat turn = Quat::Identity();
+  for (int i = 1; i <= 70; ++i) {
+    expected = expected + turn * Vec3{1, 0, 0};
+    if (i % 4 == 0) turn = turn * Quat::Euler(0, 90, 0);
+    SCOPED_TRACE(i);
+    const engine::Transform& t = chain[static_cast<size_t>(i)]->transform();
+    ExpectNear(t.position(), expected);
+    ExpectNear(t.TransformPoint({0, 0, 2}), expected + turn * Vec3{0, 0, 2});
+    ExpectNear(t.InverseTransformPoint(expected + turn * Vec3{3, 0, 0}), {3, 0, 0});
+  }
 }
 
 TEST(Transform, ParentingUnderAnInactiveParentDeactivates) {
