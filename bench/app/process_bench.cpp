@@ -5,8 +5,8 @@
 //     first scene and running its first frame (its Starts), in milliseconds;
 //   WholeRide/<level>: every career level, the executable starting straight
 //     in the career scene and riding the level on autopilot to the complete
-//     panel; sim_s_per_s is the ride's simulated seconds over the process's
-//     wall time. The process's fixed costs (loading its libraries, opening,
+//     panel; sim_s_per_s is the ride's simulated seconds over the median
+//     run's wall time. The process's fixed costs (loading its libraries, opening,
 //     committing and closing the progress store with their disk syncs, the
 //     SDK threads) weigh most on the shortest rides.
 // Figures only; nothing here is a test.
@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -187,7 +188,7 @@ void BM_WholeRide(benchmark::State& state) {
     state.SkipWithError("the autopilot did not reach the complete panel");
     return;
   }
-  double total = 0;
+  std::vector<double> runs;
   for (auto _ : state) {
     const auto dir = RideDir(level);  // each ride from the same progress
     const fs::path script = dir->path / "ride.scn";
@@ -200,13 +201,17 @@ void BM_WholeRide(benchmark::State& state) {
       state.SkipWithError("the executable did not reach the complete panel");
       break;
     }
-    total += ms;
+    runs.push_back(ms);
     state.SetIterationTime(ms / 1000);
   }
+  if (runs.empty()) return;
+  // The median run: a shared machine's other work lands on single runs.
+  std::sort(runs.begin(), runs.end());
   state.counters["ride_s"] = seconds;
-  state.counters["sim_s_per_s"] = seconds / (total / 1000 / static_cast<double>(state.iterations()));
+  state.counters["median_ms"] = runs[runs.size() / 2];
+  state.counters["sim_s_per_s"] = seconds / (runs[runs.size() / 2] / 1000);
 }
-BENCHMARK(BM_WholeRide)->DenseRange(1, 16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeRide)->DenseRange(1, 16)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
