@@ -288,22 +288,27 @@ Model Piece(std::string_view kind, Vec3 size) {
       kerb.Quad({in, y0, h.z}, {in, y0, -h.z}, {in, y1, -h.z}, {in, y1, h.z}, 0, 0, size.z / 2, 1);
     }
   }
+  // The course only receives: the renderer fits its one shadow map round the vehicles and riders.
   Model model = m.Take();
-  model.castShadows = std::max({size.x, size.y, size.z}) <= 8;
+  model.castShadows = false;
   return model;
 }
 
 Model Post(Vec3 size) {
   ModelMaker m;
   m.Part("stripes", Color::White(), false, 1).Cylinder({{}, Quat::Euler(90, 0, 0)}, size.x / 2, size.y, 12);
-  return m.Take();
+  Model model = m.Take();
+  model.castShadows = false;
+  return model;
 }
 
 Model Coin() {
   ModelMaker m;
   m.Part("gold", {1.0f, 0.8f, 0.2f, 1}, false, 0.5f).Cylinder({{}, {}}, 0.5f, 0.12f, 24);
   m.Part("gold", {1.0f, 0.9f, 0.45f, 1}, false, 0.5f).Torus({{}, {}}, 0.44f, 0.07f, 24, 6);
-  return m.Take();
+  Model model = m.Take();
+  model.castShadows = false;
+  return model;
 }
 
 Model Tree(int variant) {

@@ -176,6 +176,8 @@ class OgreFrontEnd final : public FrontEnd {
       mirror_->SetArt(art_);
       Ogre::Viewport* vp = window_->addViewport(mirror_->camera());
       vp->setBackgroundColour(Ogre::ColourValue(0.55f, 0.7f, 0.9f));
+      // Stencil with depth: one whole-word clear, where depth alone makes llvmpipe keep the stencil bits.
+      vp->setClearEveryFrame(true, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL);
       vp->setMaterialScheme(Ogre::RTShader::ShaderGenerator::DEFAULT_SCHEME_NAME);
 
       auto* imgui = new Ogre::ImGuiOverlay();

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/ogre/ogre_convert.h"
+#include "engine/render/ogre/ogre_focused_shadows.h"
 #include "engine/render/primitive_mesh.h"
 
 namespace engine {
@@ -127,6 +128,7 @@ OgreSceneMirror::OgreSceneMirror(Ogre::SceneManager& scene) : scene_(scene) {
   CreateParticleMaterial();
 
   scene_.setAmbientLight(Ogre::ColourValue(0.42f, 0.44f, 0.50f));
+  shadows_ = std::make_unique<OgreFocusedShadows>(scene_);
   SyncShadows(true, 2);
   sun_ = scene_.createLight("airtime/sun");
   sun_->setType(Ogre::Light::LT_DIRECTIONAL);
@@ -210,7 +212,6 @@ void OgreSceneMirror::CreateParticleMaterial() {
     pass->setLightingEnabled(false);
     pass->setVertexColourTracking(Ogre::TVC_DIFFUSE);
     pass->setDepthWriteEnabled(false);
-    pass->setDepthCheckEnabled(false);
     pass->setCullingMode(Ogre::CULL_NONE);
     pass->setFog(true, Ogre::FOG_NONE);
     m->setReceiveShadows(false);
@@ -225,6 +226,7 @@ void OgreSceneMirror::Sync(World& world) {
   SyncMeshes(world);
   SyncFigures(world);
   SyncEffects(world);
+  FocusShadows();
 }
 
 void OgreSceneMirror::SyncCamera(World& world) {
@@ -260,17 +262,32 @@ void OgreSceneMirror::SyncLighting(World& world) {
 
 void OgreSceneMirror::SyncShadows(bool shadows, int quality) {
   if (!shadows) quality = 0;
-  if (shadows_ == (quality > 0) && shadowQuality_ == quality) return;
-  shadows_ = quality > 0;
-  shadowQuality_ = quality;
-  if (quality == 0) {
-    scene_.setShadowTechnique(Ogre::SHADOWTYPE_NONE);
-    return;
+  // The map covers only the casters near the camera, so a small one is sharp.
+  constexpr int kMapSize[3] = {0, 512, 1024};
+  constexpr float kFade[3] = {0, 30, 45};
+  shadows_->Configure(kMapSize[quality], kFade[quality]);
+}
+
+void OgreSceneMirror::FocusShadows() {
+  if (!shadows_->enabled()) return;
+  casterBoxes_.clear();
+  receivers_.clear();
+  const Ogre::Vector3 eye = cameraNode_->_getDerivedPosition();
+  const float range = shadows_->casterRange();
+  auto cast = [&](const Ogre::Entity& e) {
+    const Ogre::AxisAlignedBox& box = e.getWorldBoundingBox(true);
+    if (!box.isNull() && box.getCenter().distance(eye) <= range) casterBoxes_.push_back(box);
+  };
+  for (auto& [key, m] : meshes_) {
+    if (m.seen != frame_ || !m.entity) continue;
+    if (m.castShadows)
+      cast(*m.entity);
+    else
+      receivers_.push_back({m.entity->getMesh()->getBounds(), m.node->_getFullTransform()});
   }
-  scene_.setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
-  scene_.setShadowTextureSize(quality >= 2 ? 2048 : 1024);
-  scene_.setShadowFarDistance(quality >= 2 ? 60.0f : 35.0f);
-  scene_.setShadowColour(Ogre::ColourValue(0.58f, 0.58f, 0.64f));
+  for (size_t i = 0; i < figurePlacements_.size() && i < figures_.size(); ++i)
+    if (figures_[i].entity) cast(*figures_[i].entity);
+  shadows_->Update(casterBoxes_, receivers_, *camera_, sun_->getDerivedDirection());
 }
 
 void OgreSceneMirror::SyncSky(const RenderSettings* settings) {
@@ -293,7 +310,8 @@ void OgreSceneMirror::SyncSky(const RenderSettings* settings) {
     if (!sky_) {
       sky_ = scene_.createManualObject("airtime/sky");
       sky_->setCastShadows(false);
-      sky_->setRenderQueueGroup(Ogre::RENDER_QUEUE_SKIES_EARLY);
+      // Drawn last, depth-tested at the far plane: only the pixels nothing else covers pay for it.
+      sky_->setRenderQueueGroup(Ogre::RENDER_QUEUE_SKIES_LATE);
       skyNode_ = scene_.getRootSceneNode()->createChildSceneNode();
       skyNode_->attachObject(sky_);
     }
@@ -316,8 +334,8 @@ void OgreSceneMirror::SyncSky(const RenderSettings* settings) {
       }
     sky_->end();
   }
-  // Centred on the eye, inside the far plane; depth tests are off, so its size is only for clipping.
-  float radius = std::clamp(camera_->getFarClipDistance() * 0.5f, camera_->getNearClipDistance() * 4, 500.0f);
+  // Centred on the eye, just inside the far plane, so that it lies behind everything drawn.
+  const float radius = camera_->getFarClipDistance() * 0.98f;
   skyNode_->setPosition(cameraNode_->_getDerivedPosition());
   skyNode_->setScale(radius, radius, radius);
   const float rotation = m ? m->GetFloat("_Rotation") : 0.0f;
@@ -420,7 +438,8 @@ void OgreSceneMirror::SyncMeshes(World& world) {
         m.material = material.name;
         m.entity->setMaterialName(material.name, kGroup);
       }
-      m.castShadows = material.opaque && !large;
+      // With art, only its models cast (vehicles and riders); a stand-in primitive does not.
+      m.castShadows = !art_ && material.opaque && !large;
     }
     m.node->setPosition(
         ToOgre(art ? t.position() + t.rotation() * Scale(t.lossyScale(), m.modelOffset) : t.position()));
@@ -576,6 +595,8 @@ void OgreSceneMirror::SyncScenery(World& world, const std::string& key) {
   scenery_->setRegionDimensions(Ogre::Vector3(250, 400, 250));
   scenery_->setRenderingDistance(drawDistance_ + 200);
   scenery_->setCastShadows(false);
+  // After the course and the vehicles, which stand in front of it: hidden land is not shaded.
+  scenery_->setRenderQueueGroup(Ogre::RENDER_QUEUE_MAIN + 1);
   std::vector<Ogre::Entity*> made;
   std::unordered_map<std::string, Ogre::Entity*> byModel;
   for (const Placement& p : art_->Scenery(world)) {

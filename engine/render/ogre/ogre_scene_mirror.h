@@ -13,6 +13,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/render/art.h"
+#include "engine/render/ogre/ogre_focused_shadows.h"
 #include "engine/render/particle_effect.h"
 #include "engine/render/rect_transform.h"
 #include "engine/ui/material.h"
@@ -84,6 +85,8 @@ class OgreSceneMirror {
   void SyncCamera(World& world);
   void SyncLighting(World& world);
   void SyncShadows(bool shadows, int quality);
+  // Fits the shadow map round the casters near the camera, once everything is placed.
+  void FocusShadows();
   void SyncSky(const RenderSettings* settings);
   void SyncEffects(World& world);
   void SyncFigures(World& world);
@@ -111,14 +114,15 @@ class OgreSceneMirror {
   std::vector<FigureNode> figures_;
   std::unordered_set<std::string> textures_;
   float drawDistance_ = 700;
-  int shadowQuality_ = -1;
+  std::unique_ptr<OgreFocusedShadows> shadows_;
+  std::vector<Ogre::AxisAlignedBox> casterBoxes_;
+  std::vector<OgreFocusedShadows::Receiver> receivers_;
   Ogre::Camera* camera_ = nullptr;
   Ogre::SceneNode* cameraNode_ = nullptr;
   Ogre::Light* sun_ = nullptr;
   Ogre::ManualObject* sky_ = nullptr;
   Ogre::SceneNode* skyNode_ = nullptr;
   std::string skyKey_;
-  std::optional<bool> shadows_;
   bool warnedNoCamera_ = false;
   uint64_t frame_ = 0;
   uint64_t effectSerial_ = 0;

@@ -12,9 +12,11 @@
 
 #include "engine/render/front_end.h"
 #include "engine/ui/image.h"
+#include "engine/ui/material.h"
 #include "engine/ui/renderer.h"
 #include "engine/vehicles/bike_controller.h"
 #include "game/art/game_art.h"
+#include "game/menu/graphics_setting.h"
 #include "tests/support/scene_test_context.h"
 
 namespace airtime::test {
@@ -45,6 +47,22 @@ std::pair<double, size_t> ColourSpread(const engine::RgbaImage& p) {
   size_t most = 0;
   for (const auto& [colour, n] : coarse) most = std::max(most, n);
   return {static_cast<double>(most) / static_cast<double>(p.pixels.size() / 4), fine.size()};
+}
+
+// Pixels darkened the way a modulative shadow darkens them (every channel to 45-85 %), inside `r`.
+size_t CountShadowed(const engine::RgbaImage& lit, const engine::RgbaImage& shadowed, engine::ScreenRect r) {
+  size_t n = 0;
+  for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(lit.height, static_cast<int>(r.y + r.height)); ++y)
+    for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(lit.width, static_cast<int>(r.x + r.width)); ++x) {
+      const uint8_t *p = lit.At(x, y), *q = shadowed.At(x, y);
+      bool all = true;
+      for (int c = 0; c < 3 && all; ++c) {
+        const double ratio = (q[c] + 1.0) / (p[c] + 1.0);
+        all = p[c] > 30 && ratio > 0.45 && ratio < 0.85;
+      }
+      n += all;
+    }
+  return n;
 }
 
 SceneTestOptions WithKeys(std::vector<std::pair<std::string, int32_t>> keys) {
@@ -146,6 +164,39 @@ TEST_F(ArtWindowTest, TheChaseViewShowsTheBikeAtAFairSize) {
       ChangedShare(with, without, {0, 0, static_cast<float>(with.width), static_cast<float>(with.height)});
   EXPECT_GT(share, 0.01) << "the bike covers too little of the chase view";
   EXPECT_LT(share, 0.25) << "the chase camera sits on top of the bike";
+}
+
+// The shadow map covers only the vehicles and riders near the camera and the receiver pass only the part
+// of the screen their shadows can reach: the bike's shadow must still fall, whole, on the course beside it.
+TEST_F(ArtWindowTest, TheBikeCastsItsShadowOnTheCourseBesideItOnHighAndMedium) {
+  struct Case {
+    int level;
+    int graphics;
+  };
+  for (const Case c : {Case{1, 2}, Case{16, 2}, Case{1, 1}}) {
+    SceneTestContext game(WithKeys({{"CurrentLevel", c.level},
+                                    {"SelectedVehicle", 4},
+                                    {"car1", 1},
+                                    {"car2", 1},
+                                    {"car3", 1},
+                                    {"car4", 1},
+                                    {std::string(kGraphicsKey), c.graphics}}));
+    ASSERT_TRUE(game.Load("2"));
+    game.world().input().autopilot = true;
+    Run(game, 3);
+    const std::string name = "shadow_level" + std::to_string(c.level) + "_graphics" + std::to_string(c.graphics);
+    const engine::RgbaImage shadowed = Capture(game, name);
+    auto* settings = game.world().GetService<engine::RenderSettings>();
+    ASSERT_NE(settings, nullptr);
+    settings->shadows = false;
+    const engine::RgbaImage plain = Capture(game);
+    const float w = static_cast<float>(plain.width), h = static_cast<float>(plain.height);
+    // The chase camera keeps the bike in the middle of the lower half; its shadow falls beside it.
+    const size_t near = CountShadowed(plain, shadowed, {w * 0.25f, h * 0.45f, w * 0.6f, h * 0.55f});
+    const size_t all = CountShadowed(plain, shadowed, {0, 0, w, h});
+    EXPECT_GT(near, 1500u) << name << ": no shadow beside the bike";
+    EXPECT_GT(static_cast<double>(near), 0.8 * static_cast<double>(all)) << name << ": shadows far from the bike";
+  }
 }
 
 TEST_F(ArtWindowTest, NoSceneIsOneFlatColour) {

@@ -120,14 +120,17 @@ TEST(NamedModels, NamesParseOrAreRefused) {
   }
 }
 
-TEST(NamedModels, CoursePiecesFillTheirBoxAndOnlySmallOnesCast) {
+TEST(NamedModels, CoursePiecesFillTheirBoxAndOnlyVehiclesAndRidersCast) {
   const Bounds road = CheckModel(*BuildNamedModel("piece/road/8x1x40"), "road");
   EXPECT_NEAR(road.lo.x, -4, 1e-4f);
   EXPECT_NEAR(road.hi.z, 20, 1e-4f);
   EXPECT_NEAR(road.lo.y, -0.5f, 1e-4f);
   EXPECT_LE(road.hi.y, 0.5f + 0.13f) << "kerbs stand low";
-  EXPECT_FALSE(BuildNamedModel("piece/road/8x1x40")->castShadows) << "a large receiver that casts darkens itself";
-  EXPECT_TRUE(BuildNamedModel("piece/block/2x2x2")->castShadows);
+  // The shadow map is fitted round the casters near the camera: a course piece among them would stretch it.
+  for (const char* name : {"piece/road/8x1x40", "piece/block/2x2x2", "piece/post/0.3x4x0.3", "coin"})
+    EXPECT_FALSE(BuildNamedModel(name)->castShadows) << name;
+  for (const char* name : {"bike/0", "car/0", "carwheel", "rider/torso", "opponent"})
+    EXPECT_TRUE(BuildNamedModel(name)->castShadows) << name;
 }
 
 TEST(RiderPose, HandsAndFeetHoldOnAndLimbsKeepTheirLength) {
