@@ -86,8 +86,17 @@ void Transform::SetRotation(Quat world) {
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
-  SetPosition(p);
-  SetRotation(q);
+  const Transform* up = parent();
+  if (!up) {
+    localPosition_ = p;
+    localRotation_ = q.Normalized();
+  } else {
+    // The parent's pose once for both, as SetPosition and SetRotation would each find it.
+    const Pose pose = up->WorldPose();
+    localPosition_ = InversePoint(pose, p);
+    localRotation_ = (pose.rotation.Inverse() * q).Normalized();
+  }
+  Changed();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -101,12 +110,15 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
   return pose.position + pose.rotation * engine::Scale(pose.scale, local);
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  const Pose pose = parent() ? WorldPose() : Pose{localPosition_, localRotation_, localScale_};
+Vec3 Transform::InversePoint(const Pose& pose, Vec3 world) {
   Vec3 v = pose.rotation.Inverse() * (world - pose.position);
   Vec3 s = pose.scale;
   auto safe = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  return InversePoint(parent() ? WorldPose() : Pose{localPosition_, localRotation_, localScale_}, world);
 }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 up) {

@@ -95,6 +95,8 @@ class Transform {
   };
   // The world position, rotation and scale in one walk from the root.
   Pose WorldPose() const;
+  // A world point in the frame of the object at `pose`.
+  static Vec3 InversePoint(const Pose& pose, Vec3 world);
   void NoteChange();
 
   GameObject* owner_;

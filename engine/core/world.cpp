@@ -22,8 +22,19 @@ World::~World() {
   routines_.clear();
   scheduled_.clear();
   services_.clear();
+  serviceIndex_.clear();
   systems_.clear();
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+}
+
+void World::IndexService(const std::type_info& type, void* service) {
+  for (auto& [known, pointer] : serviceIndex_)
+    if (*known == type) {
+      known = &type;
+      pointer = service;
+      return;
+    }
+  serviceIndex_.emplace_back(&type, service);
 }
 
 void World::SetTimeScale(float scale) {

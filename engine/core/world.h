@@ -18,7 +18,9 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -140,6 +142,7 @@ class World {
     if constexpr (std::is_base_of_v<WorldSystem, T>) systems_.push_back(&ref);
     auto erased = std::shared_ptr<void>(service.release(), [](void* p) { delete static_cast<T*>(p); });
     services_[std::type_index(typeid(T))] = erased;
+    IndexService(typeid(T), erased.get());
     serviceOrder_.push_back(std::move(erased));
     return ref;
   }
@@ -147,11 +150,17 @@ class World {
   template <class T>
   void SetExternalService(T* service) {
     services_[std::type_index(typeid(T))] = std::shared_ptr<void>(service, [](void*) {});
+    IndexService(typeid(T), service);
     if constexpr (std::is_base_of_v<WorldSystem, T>) systems_.push_back(service);
   }
   template <class T>
   T* GetService() const {
-    auto it = services_.find(std::type_index(typeid(T)));
+    // Components ask every frame: the type's own typeid object is found by
+    // address before its name is hashed (another library's copy is found by name).
+    const std::type_info& id = typeid(T);
+    for (const auto& [type, service] : serviceIndex_)
+      if (type == &id) return static_cast<T*>(service);
+    auto it = services_.find(std::type_index(id));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
 
@@ -283,7 +292,10 @@ class World {
   Random random_;
   std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
 
+  void IndexService(const std::type_info& type, void* service);
+
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  std::vector<std::pair<const std::type_info*, void*>> serviceIndex_;
   std::vector<std::shared_ptr<void>> serviceOrder_;
   std::vector<WorldSystem*> systems_;
   TransformObserver* transformObserver_ = nullptr;

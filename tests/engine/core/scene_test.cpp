@@ -159,3 +159,32 @@ TEST_F(Scenes, ButtonsPressOnlyWhenActiveAndInteractable) {
 
 }  // namespace
 }  // namespace airtime::test
+
+namespace airtime::test {
+namespace {
+
+struct Clock {
+  int ticks = 0;
+};
+struct Counter {
+  int count = 0;
+};
+
+// Services are found by their type; putting one in again replaces it, and
+// another type is never mistaken for it.
+TEST(Services, TheLatestServiceOfATypeIsTheOneFound) {
+  engine::World world;
+  EXPECT_EQ(world.GetService<Clock>(), nullptr);
+  Clock first, second;
+  world.SetExternalService(&first);
+  EXPECT_EQ(world.GetService<Clock>(), &first);
+  EXPECT_EQ(world.GetService<Counter>(), nullptr);
+  world.SetExternalService(&second);
+  EXPECT_EQ(world.GetService<Clock>(), &second);
+  Counter& owned = world.AddService(std::make_unique<Counter>());
+  EXPECT_EQ(world.GetService<Counter>(), &owned);
+  EXPECT_EQ(world.GetService<Clock>(), &second);
+}
+
+}  // namespace
+}  // namespace airtime::test
