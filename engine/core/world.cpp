@@ -184,6 +184,7 @@ void World::Attach(GameObject& object, std::unique_ptr<Component> c) {
   ref.seq_ = nextComponentSeq_++;
   ref.worldIndex_ = components_.size();
   object.components_.push_back(std::move(c));
+  ++componentsEpoch_;
   components_.push_back(&ref);
   RefreshComponent(ref);
 }
@@ -349,6 +350,7 @@ void World::DestroyNow(GameObject& root) {
       components_[c->worldIndex_] = nullptr;
     }
     o->components_.clear();
+    ++componentsEpoch_;
     objects_[o->worldIndex_].reset();
   }
 }
@@ -373,6 +375,7 @@ void World::DestroyComponentNow(Component& c) {
   components_[c.worldIndex_] = nullptr;
   auto& list = c.owner_->components_;
   std::erase_if(list, [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+  ++componentsEpoch_;
 }
 
 GameObject* World::Find(std::string_view name) const {

@@ -170,6 +170,10 @@ class World {
     if (transformObserver_) transformObserver_->TransformChanged(object, tag);
   }
 
+  // Changes whenever a component joins or leaves any object, so a reader can
+  // keep what it found among an object's components until this moves.
+  uint64_t componentsEpoch() const { return componentsEpoch_; }
+
   // --- messages from the physics layer -----------------------------------
   void SendTriggerEnter(GameObject& target, Component& otherCollider);
   void SendTriggerExit(GameObject& target, Component& otherCollider);
@@ -264,6 +268,7 @@ class World {
   std::vector<Component*> components_;  // creation order; null once destroyed
   std::vector<Handle<Component>> pendingStart_;
   uint64_t nextComponentSeq_ = 1;
+  uint64_t componentsEpoch_ = 0;
   // Live, started components per frame hook, in creation order.
   std::vector<HookEntry> hookLists_[3];
   bool hookHoles_[3] = {false, false, false};

@@ -1,6 +1,7 @@
 #include "engine/physics/contact_tracker.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/physics/physics_backend.h"
 
@@ -21,7 +22,22 @@ bool HasListener(const GameObject& object, uint8_t hook) {
   return false;
 }
 
-Vec3 PreStepVelocity(const ColliderRec& c) { return c.body ? FromBt(c.body->preStepVelocity) : Vec3{}; }
+Vec3 PreStepVelocity(const StepBody* steps, const ColliderRec& c) {
+  return c.body ? FromBt(steps[c.body->index].preStepVelocity) : Vec3{};
+}
+
+// The hooks a side's targets listen to: the body's object and the collider's own.
+uint8_t TargetHooks(const ColliderRec& self) {
+  uint8_t hooks = 0;
+  const GameObject& own = self.collider->gameObject();
+  const GameObject* bodyObject = self.body ? &self.body->rb->gameObject() : nullptr;
+  for (const GameObject* o : {bodyObject, &own})
+    if (o)
+      for (const auto& c : o->components()) hooks |= c->messageHooks();
+  return hooks;
+}
+
+bool ByKey(const auto& x, const auto& y) { return x.key < y.key; }
 
 bool Awake(const ColliderRec& c) { return c.body && c.body->body->isActive(); }
 
@@ -45,6 +61,7 @@ bool ContactTracker::Registered(const Handle<Collider>& h, uint32_t id) {
 
 void ContactTracker::Gather(btDispatcher& dispatcher) {
   samples_.clear();
+  manifolds_.clear();
   points_.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -63,36 +80,24 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
     s.a = swap ? c1 : c0;
     s.b = swap ? c0 : c1;
     s.key = PairKey(s.a->id, s.b->id);
-    s.begin = static_cast<uint32_t>(points_.size());
-    for (int k = first; k < n; ++k) {
-      const btManifoldPoint& p = m->getContactPoint(k);
-      if (!Touching(p)) continue;
-      // Bullet's normal points from body 1 toward body 0.
-      Vec3 normal = FromBt(p.m_normalWorldOnB);
-      if (swap) normal = -normal;
-      points_.push_back({FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), normal, p.getDistance()});
-    }
-    s.count = static_cast<uint32_t>(points_.size()) - s.begin;
-    s.relativeVelocity = PreStepVelocity(*s.b) - PreStepVelocity(*s.a);
-    s.active = Awake(*s.a) || Awake(*s.b);
+    s.begin = static_cast<uint32_t>(manifolds_.size());
+    s.count = 1;
     s.trigger = s.a->trigger || s.b->trigger;
+    manifolds_.push_back({m, first, swap});
     samples_.push_back(s);
   }
   std::sort(samples_.begin(), samples_.end(),
             [](const Sample& x, const Sample& y) { return x.key != y.key ? x.key < y.key : x.begin < y.begin; });
-  // Several manifolds for one pair (a mesh, a compound): one sample with all their points.
+  // Several manifolds for one pair (a mesh, a compound): one sample with all of them.
   size_t out = 0;
   for (size_t i = 0; i < samples_.size();) {
     size_t j = i + 1;
     while (j < samples_.size() && samples_[j].key == samples_[i].key) ++j;
     Sample merged = samples_[i];
     if (j - i > 1) {
-      merged.begin = static_cast<uint32_t>(points_.size());
-      for (size_t k = i; k < j; ++k) {
-        for (uint32_t p = 0; p < samples_[k].count; ++p) points_.push_back(points_[samples_[k].begin + p]);
-        merged.active = merged.active || samples_[k].active;
-      }
-      merged.count = static_cast<uint32_t>(points_.size()) - merged.begin;
+      merged.begin = static_cast<uint32_t>(manifolds_.size());
+      for (size_t k = i; k < j; ++k) manifolds_.push_back(manifolds_[samples_[k].begin]);
+      merged.count = static_cast<uint32_t>(manifolds_.size()) - merged.begin;
     }
     samples_[out++] = merged;
     i = j;
@@ -115,7 +120,14 @@ bool ContactTracker::MakeSide(Side& side, ColliderRec& self, ColliderRec& other,
   return true;
 }
 
-bool ContactTracker::MakeEvent(Event& e, Kind kind, const Sample& s) const {
+bool ContactTracker::MakeEvent(Event& e, Kind kind, const Sample& s) {
+  const uint8_t hook = s.trigger ? (kind == Kind::Enter  ? kTriggerEnterHook
+                                    : kind == Kind::Exit ? kTriggerExitHook
+                                                         : 0)
+                                 : (kind == Kind::Enter  ? kCollisionEnterHook
+                                    : kind == Kind::Exit ? kCollisionExitHook
+                                                         : kCollisionStayHook);
+  if (hook == 0 || !((Hooks(*s.a) | Hooks(*s.b)) & hook)) return false;
   e.key = s.key;
   e.idA = s.a->id;
   e.idB = s.b->id;
@@ -123,20 +135,39 @@ bool ContactTracker::MakeEvent(Event& e, Kind kind, const Sample& s) const {
   e.b = s.b->collider;
   e.kind = kind;
   e.trigger = s.trigger;
-  e.relativeVelocity = s.relativeVelocity;
-  e.begin = s.begin;
-  e.count = s.count;
   e.sideCount = 0;
-  const uint8_t hook = s.trigger ? (kind == Kind::Enter  ? kTriggerEnterHook
-                                    : kind == Kind::Exit ? kTriggerExitHook
-                                                         : 0)
-                                 : (kind == Kind::Enter  ? kCollisionEnterHook
-                                    : kind == Kind::Exit ? kCollisionExitHook
-                                                         : kCollisionStayHook);
-  if (hook == 0) return false;
   if (MakeSide(e.sides[e.sideCount], *s.a, *s.b, false, hook)) ++e.sideCount;
   if (MakeSide(e.sides[e.sideCount], *s.b, *s.a, true, hook)) ++e.sideCount;
+  // An exit has no contact and no speed; a trigger's messages carry neither.
+  const bool ended = kind == Kind::Exit;
+  e.relativeVelocity = ended ? Vec3{} : PreStepVelocity(steps_, *s.b) - PreStepVelocity(steps_, *s.a);
+  e.begin = static_cast<uint32_t>(points_.size());
+  if (!ended && !s.trigger)
+    for (uint32_t t = s.begin; t < s.begin + s.count; ++t) {
+      const Touch& touch = manifolds_[t];
+      const btPersistentManifold& m = *touch.manifold;
+      for (int k = touch.first; k < m.getNumContacts(); ++k) {
+        const btManifoldPoint& p = m.getContactPoint(k);
+        if (!Touching(p)) continue;
+        // Bullet's normal points from body 1 toward body 0.
+        Vec3 normal = FromBt(p.m_normalWorldOnB);
+        if (touch.swap) normal = -normal;
+        points_.push_back(
+            {FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), normal, p.getDistance()});
+      }
+    }
+  e.count = static_cast<uint32_t>(points_.size()) - e.begin;
   return e.sideCount > 0;
+}
+
+uint8_t ContactTracker::Hooks(ColliderRec& c) const {
+  const uint64_t epoch = world_.componentsEpoch();
+  if (c.hooksEpoch != epoch || c.hooksAttach != c.attachCount) {
+    c.hooks = TargetHooks(c);
+    c.hooksEpoch = epoch;
+    c.hooksAttach = c.attachCount;
+  }
+  return c.hooks;
 }
 
 ContactTracker::Pair* ContactTracker::Find(uint64_t key) {
@@ -156,11 +187,24 @@ void ContactTracker::Refresh(Pair& p) const {
   p.hasBody = (p.a->body && !p.a->trigger) || (p.b->body && !p.b->trigger);
 }
 
-void ContactTracker::Update(btDispatcher& dispatcher, uint64_t attachEpoch) {
+void ContactTracker::Unpark() {
+  if (resting_.empty()) return;
+  nextPairs_.clear();
+  std::merge(pairs_.begin(), pairs_.end(), resting_.begin(), resting_.end(), std::back_inserter(nextPairs_),
+             ByKey<Pair, Pair>);
+  pairs_.swap(nextPairs_);
+  resting_.clear();
+}
+
+void ContactTracker::Update(btDispatcher& dispatcher, uint64_t attachEpoch, const StepBody* steps, bool woke) {
+  steps_ = steps;
   epoch_ = attachEpoch;
+  // Resting pairs are looked at again only when a side may have woken or changed.
+  if (woke || restingEpoch_ != epoch_) Unpark();
   Gather(dispatcher);
   events_.clear();
   nextPairs_.clear();
+  nextResting_.clear();
   std::vector<Event> exits;
   Event e;
   // Last step's pairs and this step's samples are both sorted: one merge finds
@@ -172,30 +216,51 @@ void ContactTracker::Update(btDispatcher& dispatcher, uint64_t attachEpoch) {
       Refresh(p);
       // A static pair is no pair: a side lost its body.
       if (p.hasBody && Resting(p.objectA, p.objectB)) {
-        nextPairs_.push_back(p);
+        nextResting_.push_back(p);
         continue;
       }
       --p.a->pairCount;
       --p.b->pairCount;
       if (!p.entered) continue;
-      Sample ended{p.key, p.a, p.b, 0, 0, {}, false, p.trigger};
+      Sample ended{p.key, p.a, p.b, 0, 0, p.trigger};
       if (MakeEvent(e, Kind::Exit, ended)) exits.push_back(e);
-    } else if (i < pairs_.size() && pairs_[i].key == samples_[j].key) {
-      const Sample& s = samples_[j++];
-      nextPairs_.push_back(pairs_[i++]);
-      if (!s.trigger && s.active && MakeEvent(e, Kind::Stay, s)) events_.push_back(e);
-    } else {
-      const Sample& s = samples_[j++];
-      ++s.a->pairCount;
-      ++s.b->pairCount;
-      const bool listened = MakeEvent(e, Kind::Enter, s);
-      // Nobody to tell: it counts as announced at once.
-      nextPairs_.push_back({s.key, s.a, s.b, !listened, s.trigger});
-      Refresh(nextPairs_.back());
-      if (listened) events_.push_back(e);
+      continue;
     }
+    const Sample& s = samples_[j++];
+    Pair* went = i < pairs_.size() && pairs_[i].key == s.key ? &pairs_[i++] : nullptr;
+    // A resting pair touches again only after a wake, which put it back above;
+    // should one slip through, it goes on as it would have.
+    auto rest = went || resting_.empty() ? resting_.end()
+                                         : std::lower_bound(resting_.begin(), resting_.end(), s, ByKey<Pair, Sample>);
+    if (rest != resting_.end() && rest->key == s.key) {
+      nextPairs_.push_back(*rest);
+      resting_.erase(rest);
+      went = &nextPairs_.back();
+    } else if (went) {
+      nextPairs_.push_back(*went);
+    }
+    if (went) {
+      if (!s.trigger && (Awake(*s.a) || Awake(*s.b)) && MakeEvent(e, Kind::Stay, s)) events_.push_back(e);
+      continue;
+    }
+    ++s.a->pairCount;
+    ++s.b->pairCount;
+    const bool listened = MakeEvent(e, Kind::Enter, s);
+    // Nobody to tell: it counts as announced at once.
+    nextPairs_.push_back({s.key, s.a, s.b, !listened, s.trigger});
+    Refresh(nextPairs_.back());
+    if (listened) events_.push_back(e);
   }
   pairs_.swap(nextPairs_);
+  if (resting_.empty()) {
+    resting_.swap(nextResting_);
+  } else if (!nextResting_.empty()) {
+    nextPairs_.clear();
+    std::merge(resting_.begin(), resting_.end(), nextResting_.begin(), nextResting_.end(),
+               std::back_inserter(nextPairs_), ByKey<Pair, Pair>);
+    resting_.swap(nextPairs_);
+  }
+  restingEpoch_ = epoch_;
   for (Event& x : exits) pending_.push_back(std::move(x));
   Deliver();
 }
@@ -268,6 +333,8 @@ void ContactTracker::Send(const Event& e, Collision& c) {
 
 void ContactTracker::ColliderRemoved(ColliderRec& leaving) {
   if (leaving.pairCount == 0) return;
+  // In key order, resting pairs among the others, as the exits always went.
+  Unpark();
   Event e;
   for (size_t i = 0; i < pairs_.size();) {
     Pair& p = pairs_[i];
@@ -314,7 +381,12 @@ void ContactTracker::Silence() {
     --p.a->pairCount;
     --p.b->pairCount;
   }
+  for (Pair& p : resting_) {
+    --p.a->pairCount;
+    --p.b->pairCount;
+  }
   pairs_.clear();
+  resting_.clear();
   pending_.clear();
   events_.clear();
 }

@@ -14,6 +14,7 @@
 
 class btDispatcher;
 class btCollisionObject;
+class btPersistentManifold;
 
 namespace engine::physics_detail {
 
@@ -22,8 +23,10 @@ class ContactTracker {
   explicit ContactTracker(World& world) : world_(world) {}
 
   // Reads this step's touching pairs and sends the messages. `attachEpoch`
-  // changes whenever any collider is attached anew.
-  void Update(btDispatcher& dispatcher, uint64_t attachEpoch = 0);
+  // changes whenever any collider is attached anew; `steps` holds the bodies'
+  // pre-step velocities; `woke` says a body woke since the last step (or the
+  // bodies were listed anew), so resting pairs need a look.
+  void Update(btDispatcher& dispatcher, uint64_t attachEpoch, const StepBody* steps, bool woke);
   // The collider leaves the simulation: its pairs end, and the other sides
   // hear of it at the next delivery.
   void ColliderRemoved(ColliderRec& collider);
@@ -34,7 +37,7 @@ class ContactTracker {
   void Silence();
   void Resume() { silent_ = false; }
 
-  size_t pairCount() const { return pairs_.size(); }
+  size_t pairCount() const { return pairs_.size() + resting_.size(); }
 
  private:
   enum class Kind : uint8_t { Enter, Stay, Exit };
@@ -42,11 +45,15 @@ class ContactTracker {
     uint64_t key;
     ColliderRec* a;  // the lower id
     ColliderRec* b;
-    uint32_t begin;  // contact points, normals toward a
+    uint32_t begin;  // manifolds in manifolds_
     uint32_t count;
-    Vec3 relativeVelocity;  // b's velocity minus a's, before the solver
-    bool active;            // a side is awake
     bool trigger;
+  };
+  // A manifold of a sample, read for its points only when a message needs them.
+  struct Touch {
+    const btPersistentManifold* manifold;
+    int first;  // its first touching point
+    bool swap;  // its body 0 is the sample's b
   };
   struct Pair {
     uint64_t key;
@@ -83,11 +90,17 @@ class ContactTracker {
 
   static bool Registered(const Handle<Collider>& collider, uint32_t id);
   void Gather(btDispatcher& dispatcher);
+  // What `c`'s targets listen to, looked up again after components or its
+  // attachment changed.
+  uint8_t Hooks(ColliderRec& c) const;
   bool MakeSide(Side& side, ColliderRec& self, ColliderRec& other, bool flip, uint8_t hook) const;
-  bool MakeEvent(Event& e, Kind kind, const Sample& s) const;
+  // Builds the message if anyone hears it; the contact points are read here.
+  bool MakeEvent(Event& e, Kind kind, const Sample& s);
   Pair* Find(uint64_t key);
   // The pair's objects, looked up again when a side was attached anew.
   void Refresh(Pair& p) const;
+  // Puts the resting pairs back among the others.
+  void Unpark();
   void Deliver();
   void DeliverPending();
   void Send(const Event& e, Collision& scratch);
@@ -96,9 +109,16 @@ class ContactTracker {
   bool silent_ = false;
   uint64_t epoch_ = 0;
   std::vector<Sample> samples_;
+  std::vector<Touch> manifolds_;
   std::vector<ContactPoint> points_;
+  const StepBody* steps_ = nullptr;
   std::vector<Pair> pairs_;  // sorted by key
   std::vector<Pair> nextPairs_;
+  // Pairs of two resting objects, sorted by key, apart from the others: they
+  // cannot change until a side wakes or a collider is attached anew.
+  std::vector<Pair> resting_;
+  std::vector<Pair> nextResting_;
+  uint64_t restingEpoch_ = 0;
   std::vector<Event> events_;
   std::vector<Event> pending_;  // exits caused by colliders leaving between deliveries
   Collision collision_;

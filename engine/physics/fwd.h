@@ -16,5 +16,6 @@ class Backend;
 class ContactTracker;
 struct BodyRec;
 struct ColliderRec;
+struct StepBody;
 }  // namespace physics_detail
 }  // namespace engine

@@ -217,8 +217,8 @@ Backend::~Backend() {
 void Backend::PreTick(btDynamicsWorld* world, btScalar) {
   // Impact rules read the speed before the solver changed it.
   auto* self = static_cast<Backend*>(world->getWorldUserInfo());
-  for (auto& b : self->bodies_)
-    if (b->inWorld) b->preStepVelocity = b->body->getLinearVelocity();
+  for (StepBody& s : self->steps_)
+    if (s.inWorld) s.preStepVelocity = s.body->getLinearVelocity();
 }
 
 void Backend::BeforeSceneUnload() { contacts_.Silence(); }
@@ -348,13 +348,25 @@ void Backend::RebuildWatches() {
   // (object, body place or collider place + bodies_.size()), grouped by object.
   std::vector<std::pair<GameObject*, uint32_t>> links;
   const auto bodyCount = static_cast<uint32_t>(bodies_.size());
+  std::vector<StepBody> steps(bodyCount);
   for (uint32_t i = 0; i < bodyCount; ++i) {
     BodyRec& b = *bodies_[i];
+    StepBody& s = steps[i];
+    // A step with no tick (a zero dt) reads the velocities the last tick saw.
+    if (b.index < steps_.size() && steps_[b.index].rec == &b) s.preStepVelocity = steps_[b.index].preStepVelocity;
     b.index = i;
     b.kinematic = b.rb->isKinematic_;
+    s.body = b.body.get();
+    s.rec = &b;
+    s.transform = &b.rb->transform();
+    s.inWorld = b.inWorld;
+    s.kinematic = b.kinematic;
+    s.wasActive = b.wasActive;
     links.emplace_back(&b.rb->gameObject(), i);
     if (b.kinematic) alwaysBodies_.push_back(i);
   }
+  steps_ = std::move(steps);
+  stepsRebuilt_ = true;
   for (uint32_t i = 0; i < watched_.size(); ++i) {
     const ColliderRec& c = *watched_[i];
     for (const ChainLink& link : c.chain) links.emplace_back(const_cast<GameObject*>(link.object), bodyCount + i);
@@ -372,6 +384,7 @@ void Backend::RebuildWatches() {
         watchColliders_.push_back(links[i].second - bodyCount);
     }
     w.count = static_cast<uint32_t>(watchColliders_.size()) - w.begin;
+    if (w.body >= 0) steps_[static_cast<size_t>(w.body)].quiet = w.count == 0;
     watches_.push_back(w);
     object->transform().SetObserverTag(static_cast<uint32_t>(watches_.size()));
   }
@@ -724,8 +737,9 @@ void Backend::Step(float dt) {
   SyncIn();
   Flush();
   dynamics_.stepSimulation(dt, 0);
-  SyncOut();
-  contacts_.Update(dispatcher_, attachEpoch_);
+  const bool woke = SyncOut();
+  contacts_.Update(dispatcher_, attachEpoch_, steps_.data(), woke || stepsRebuilt_);
+  stepsRebuilt_ = false;
 }
 
 // Only what changed since the last step is looked at: an object noted by its
@@ -846,34 +860,50 @@ void Backend::SyncColliderIn(ColliderRec& c) {
   }
 }
 
-void Backend::SyncOut() {
-  for (auto& bp : bodies_) {
-    BodyRec& b = *bp;
-    if (!b.inWorld) continue;
-    if (b.kinematic) {
+namespace {
+
+// Writes a pose the step produced. A transform whose only watcher is this body
+// is written without a note: the next step would find it as it left it.
+void WritePose(const StepBody& s, Transform& t, const btTransform& w) {
+  const uint32_t tag = t.observerTag();
+  if (s.quiet) t.SetObserverTag(0);
+  t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
+  if (s.quiet) t.SetObserverTag(tag);
+}
+
+}  // namespace
+
+bool Backend::SyncOut() {
+  bool woke = false;
+  for (StepBody& s : steps_) {
+    if (!s.inWorld) continue;
+    if (s.kinematic) {
+      BodyRec& b = *s.rec;
       if (!b.hasMovePosition && !b.hasMoveRotation) continue;
-      Transform& t = b.rb->transform();
-      const btTransform w = b.ObjectTransform();
-      t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
+      Transform& t = *s.transform;
+      WritePose(s, t, b.ObjectTransform());
       b.lastWorldPosition = t.position();
       b.lastWorldRotation = t.rotation();
       b.hasMovePosition = b.hasMoveRotation = false;
       continue;
     }
-    const bool active = b.body->isActive();
+    const bool active = s.body->isActive();
+    woke = woke || (active && !s.sawActive);
+    s.sawActive = active;
     // One more write as a body falls asleep: its last integration moved it.
-    if (active || b.wasActive) {
-      Transform& t = b.rb->transform();
-      const btTransform w = b.ObjectTransform();
-      t.SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
-      b.lastLocalPosition = t.localPosition();
-      b.lastLocalRotation = t.localRotation();
-      // Queries between steps see its triggers where the body is now.
-      for (ColliderRec* trigger : b.triggers)
-        if (trigger->object && trigger->inWorld) trigger->object->setWorldTransform(w * trigger->Local());
-    }
-    b.wasActive = active;
+    if (!active && !s.wasActive) continue;
+    BodyRec& b = *s.rec;
+    Transform& t = *s.transform;
+    const btTransform w = b.ObjectTransform();
+    WritePose(s, t, w);
+    b.lastLocalPosition = t.localPosition();
+    b.lastLocalRotation = t.localRotation();
+    // Queries between steps see its triggers where the body is now.
+    for (ColliderRec* trigger : b.triggers)
+      if (trigger->object && trigger->inWorld) trigger->object->setWorldTransform(w * trigger->Local());
+    s.wasActive = b.wasActive = active;
   }
+  return woke;
 }
 
 // --- queries ----------------------------------------------------------------------

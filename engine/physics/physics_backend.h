@@ -52,11 +52,19 @@ struct ChainLink {
   Vec3 scale;
 };
 
+// The fields the contact pass reads come first, on one cache line.
 struct ColliderRec {
   uint32_t id = 0;
   Collider* collider = nullptr;
   BodyRec* body = nullptr;  // null: static
   bool trigger = false;
+  uint32_t pairCount = 0;
+  uint32_t attachCount = 0;  // counts changes of body or trigger flag, and placements
+  // The message hooks its message targets' components override, as of a
+  // components epoch and an attachment count.
+  uint8_t hooks = 0;
+  uint32_t hooksAttach = 0;
+  uint64_t hooksEpoch = ~uint64_t{0};
   BuiltShape shape;
   Vec3 bakedScale{-1, -1, -1};
   // The shape's frame in the body object's frame, or in the world if static.
@@ -69,8 +77,6 @@ struct ColliderRec {
   bool attachDirty = true;
   bool shapeDirty = true;
   bool placeDirty = false;
-  uint32_t pairCount = 0;
-  uint32_t attachCount = 0;  // counts changes of body or trigger flag, and placements
 
   btTransform Local() const { return ToBt(localPosition, localRotation); }
 };
@@ -80,6 +86,7 @@ struct BodyRec {
   std::unique_ptr<btEmptyShape> empty;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
+  uint32_t index = ~0u;               // place in the backend's body list, as of the last Flush
   std::vector<ColliderRec*> members;  // non-trigger colliders
   std::vector<ColliderRec*> slots;    // members as built into the shape; null once gone
   std::vector<ColliderRec*> triggers;
@@ -98,12 +105,25 @@ struct BodyRec {
   bool hasMoveRotation = false;
   Vec3 movePosition;
   Quat moveRotation;
-  btVector3 preStepVelocity{0, 0, 0};
-  uint32_t index = 0;      // place in the backend's body list, as of the last Flush
   bool kinematic = false;  // as of the last Flush
 
   // The object's frame (the body's frame moved back from the centre of mass).
   btTransform ObjectTransform() const { return body->getWorldTransform() * Offset(-com); }
+};
+
+// A body as the per-step passes see it, in the body list's order; rebuilt by
+// Flush. Kept apart from BodyRec so that a pass over sleeping bodies touches
+// this array and Bullet's bodies only.
+struct StepBody {
+  btRigidBody* body = nullptr;
+  BodyRec* rec = nullptr;
+  Transform* transform = nullptr;
+  btVector3 preStepVelocity{0, 0, 0};
+  bool inWorld = false;
+  bool kinematic = false;
+  bool wasActive = true;  // mirrors BodyRec::wasActive
+  bool sawActive = true;  // awake at the last step's end
+  bool quiet = false;     // its object places nothing else: its pose is written without a note
 };
 
 ColliderRec* ResolveCollider(const btCollisionObject* object, int childIndex);
@@ -189,7 +209,8 @@ class Backend final : public TransformObserver {
   void SyncBodyIn(BodyRec& b);
   void SyncColliderIn(ColliderRec& c);
   void SyncIn();
-  void SyncOut();
+  // Returns whether a body woke since the last step.
+  bool SyncOut();
   static btDefaultCollisionConstructionInfo SmallPools();
 
   World& world_;
@@ -207,6 +228,8 @@ class Backend final : public TransformObserver {
   bool dirty_ = false;
   uint32_t nextColliderId_ = 0;
   std::vector<std::unique_ptr<BodyRec>> bodies_;
+  std::vector<StepBody> steps_;
+  bool stepsRebuilt_ = true;  // since the last step: resting contact pairs are looked at again
   std::vector<std::unique_ptr<ColliderRec>> colliders_;
   // Colliders whose pose needs a look each step (static ones, triggers, child
   // colliders of bodies); rebuilt by Flush.
