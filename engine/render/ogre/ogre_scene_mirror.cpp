@@ -316,7 +316,8 @@ void OgreSceneMirror::SyncSky(const RenderSettings* settings) {
       skyNode_->attachObject(sky_);
     }
     sky_->clear();
-    constexpr int kSegments = 72, kRings = 36;
+    // Every sky vertex is shaded on llvmpipe's one vertex thread: bands of 7.5 degrees hold the clouds.
+    constexpr int kSegments = 48, kRings = 24;
     sky_->begin(kSkyMaterial, Ogre::RenderOperation::OT_TRIANGLE_LIST, kGroup);
     for (int r = 0; r <= kRings; ++r) {
       float phi = kPi * (static_cast<float>(r) / kRings - 0.5f);
@@ -533,7 +534,9 @@ std::string OgreSceneMirror::SurfaceMaterial(const ModelSection& section, Color 
   }
   if (Ogre::TextureManager::getSingleton().resourceExists(texture, kGroup)) {
     Ogre::TextureUnitState* tus = pass->createTextureUnitState(texture);
-    tus->setTextureFiltering(Ogre::TFO_TRILINEAR);
+    // Scenery (the materials that receive no shadow) is seen from afar, where bilinear between mipmaps
+    // looks the same as trilinear at half the texture reads.
+    tus->setTextureFiltering(receives ? Ogre::TFO_TRILINEAR : Ogre::TFO_BILINEAR);
     if (section.unlit) tus->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE, Ogre::LBS_MANUAL, c, c);
   }
   return name;
