@@ -63,12 +63,14 @@ void SplineMover::Update() {
 void SplineMover::Place() {
   if (!spline_.valid()) return;
   Transform& t = transform();
-  t.SetPosition(spline_.PointAtDistance(distance_));
-  if (orientToPath) {
-    Vec3 dir = spline_.DirectionAtDistance(distance_);
-    if (speed < 0) dir = -dir;
-    t.SetRotation(Quat::LookRotation(dir));
+  const Vec3 point = spline_.PointAtDistance(distance_);
+  if (!orientToPath) {
+    t.SetPosition(point);
+    return;
   }
+  Vec3 dir = spline_.DirectionAtDistance(distance_);
+  if (speed < 0) dir = -dir;
+  t.SetPositionAndRotation(point, Quat::LookRotation(dir));
 }
 
 }  // namespace engine

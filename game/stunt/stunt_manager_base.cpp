@@ -1,5 +1,6 @@
 #include "game/stunt/stunt_manager_base.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
@@ -47,7 +48,7 @@ std::string FormatCountdown(int minutes, int seconds) { return fmt::format("{:02
 
 void ShowCountdown(engine::Text& label, int minutes, int seconds) {
   char buffer[32];
-  const auto out = fmt::format_to_n(buffer, sizeof buffer, "{:02}:{:02}", minutes, seconds);
+  const auto out = fmt::format_to_n(buffer, sizeof buffer, FMT_COMPILE("{:02}:{:02}"), minutes, seconds);
   if (out.size > sizeof buffer) {
     label.text = FormatCountdown(minutes, seconds);
     return;

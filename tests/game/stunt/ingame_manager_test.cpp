@@ -11,6 +11,27 @@ namespace {
 // Bike 4 never meets an upgrade rule, so these levels start with their timer as set.
 Keys CareerLevel(int level) { return {{"CurrentLevel", level}, {"SelectedVehicle", 4}}; }
 
+// The clock label reads what FormatCountdown gives, also for a clock run
+// below zero or past an hour, and whatever the label said before.
+TEST(StuntTimer, TheLabelReadsTheFormattedCountdown) {
+  struct Case {
+    int minutes, seconds;
+    const char* text;
+  };
+  const Case cases[] = {{1, 15, "01:15"}, {0, 0, "00:00"}, {0, -5, "00:-5"}, {-1, -12, "-1:-12"}, {123, 59, "123:59"}};
+  engine::World world;
+  auto& label = world.CreateObject("Time").AddComponent<engine::Text>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatCountdown(c.minutes, c.seconds), c.text);
+    label.text = "Time Up";
+    ShowCountdown(label, c.minutes, c.seconds);
+    EXPECT_EQ(label.text, c.text);
+    ShowCountdown(label, c.minutes, c.seconds);
+    EXPECT_EQ(label.text, c.text);
+  }
+}
+
 TEST(StuntTimer, LevelsUpToThreeShowUnlimitedAndNeverCountDown) {
   StuntGame g("2", CareerLevel(3));
   g.Begin();
