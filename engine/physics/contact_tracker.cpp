@@ -59,11 +59,11 @@ bool ContactTracker::Registered(const Handle<Collider>& h, uint32_t id) {
   return c && c->rec_ && c->rec_->id == id;
 }
 
-void ContactTracker::Gather(btDispatcher& dispatcher) {
+void ContactTracker::Gather(btDispatcher& dispatcher, bool awake) {
   samples_.clear();
   manifolds_.clear();
   points_.clear();
-  const int manifolds = dispatcher.getNumManifolds();
+  const int manifolds = awake ? dispatcher.getNumManifolds() : 0;
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     if (Resting(m->getBody0(), m->getBody1())) continue;  // kept as they were, see Update
@@ -170,6 +170,16 @@ uint8_t ContactTracker::Hooks(ColliderRec& c) const {
   return c.hooks;
 }
 
+uint8_t ContactTracker::Hooks(Pair& p) const {
+  const uint64_t components = world_.componentsEpoch();
+  if (p.hooksComponents != components || p.hooksAttach != epoch_) {
+    p.hooks = Hooks(*p.a) | Hooks(*p.b);
+    p.hooksComponents = components;
+    p.hooksAttach = epoch_;
+  }
+  return p.hooks;
+}
+
 ContactTracker::Pair* ContactTracker::Find(uint64_t key) {
   auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
   return it != pairs_.end() && it->key == key ? &*it : nullptr;
@@ -196,12 +206,13 @@ void ContactTracker::Unpark() {
   resting_.clear();
 }
 
-void ContactTracker::Update(btDispatcher& dispatcher, uint64_t attachEpoch, const StepBody* steps, bool woke) {
+void ContactTracker::Update(btDispatcher& dispatcher, uint64_t attachEpoch, const StepBody* steps, bool woke,
+                            bool awake) {
   steps_ = steps;
   epoch_ = attachEpoch;
   // Resting pairs are looked at again only when a side may have woken or changed.
   if (woke || restingEpoch_ != epoch_) Unpark();
-  Gather(dispatcher);
+  Gather(dispatcher, awake);
   events_.clear();
   nextPairs_.clear();
   nextResting_.clear();
@@ -238,9 +249,12 @@ void ContactTracker::Update(btDispatcher& dispatcher, uint64_t attachEpoch, cons
       went = &nextPairs_.back();
     } else if (went) {
       nextPairs_.push_back(*went);
+      went = &nextPairs_.back();
     }
     if (went) {
-      if (!s.trigger && (Awake(*s.a) || Awake(*s.b)) && MakeEvent(e, Kind::Stay, s)) events_.push_back(e);
+      if (!s.trigger && (Hooks(*went) & kCollisionStayHook) && (Awake(*s.a) || Awake(*s.b)) &&
+          MakeEvent(e, Kind::Stay, s))
+        events_.push_back(e);
       continue;
     }
     ++s.a->pairCount;

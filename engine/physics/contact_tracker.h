@@ -25,8 +25,9 @@ class ContactTracker {
   // Reads this step's touching pairs and sends the messages. `attachEpoch`
   // changes whenever any collider is attached anew; `steps` holds the bodies'
   // pre-step velocities; `woke` says a body woke since the last step (or the
-  // bodies were listed anew), so resting pairs need a look.
-  void Update(btDispatcher& dispatcher, uint64_t attachEpoch, const StepBody* steps, bool woke);
+  // bodies were listed anew), so resting pairs need a look; without `awake`
+  // nothing in the world is awake, so every contact rests.
+  void Update(btDispatcher& dispatcher, uint64_t attachEpoch, const StepBody* steps, bool woke, bool awake);
   // The collider leaves the simulation: its pairs end, and the other sides
   // hear of it at the next delivery.
   void ColliderRemoved(ColliderRec& collider);
@@ -67,6 +68,9 @@ class ContactTracker {
     uint32_t attachA = 0, attachB = 0;
     uint64_t epoch = ~uint64_t{0};  // the attach epoch the objects were looked up in
     bool hasBody = false;           // a side is a body's solid collider
+    // Both sides' hooks, as of a components epoch and an attach epoch.
+    uint8_t hooks = 0;
+    uint64_t hooksComponents = ~uint64_t{0}, hooksAttach = ~uint64_t{0};
   };
   // What one side of a pair receives.
   struct Side {
@@ -89,10 +93,11 @@ class ContactTracker {
   };
 
   static bool Registered(const Handle<Collider>& collider, uint32_t id);
-  void Gather(btDispatcher& dispatcher);
+  void Gather(btDispatcher& dispatcher, bool awake);
   // What `c`'s targets listen to, looked up again after components or its
   // attachment changed.
   uint8_t Hooks(ColliderRec& c) const;
+  uint8_t Hooks(Pair& p) const;
   bool MakeSide(Side& side, ColliderRec& self, ColliderRec& other, bool flip, uint8_t hook) const;
   // Builds the message if anyone hears it; the contact points are read here.
   bool MakeEvent(Event& e, Kind kind, const Sample& s);

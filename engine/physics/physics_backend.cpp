@@ -367,6 +367,9 @@ void Backend::RebuildWatches() {
   }
   steps_ = std::move(steps);
   stepsRebuilt_ = true;
+  wakefulObjects_ = 0;
+  for (auto& c : colliders_)
+    if (c->object && c->inWorld && (c->trigger || c->body)) ++wakefulObjects_;
   for (uint32_t i = 0; i < watched_.size(); ++i) {
     const ColliderRec& c = *watched_[i];
     for (const ChainLink& link : c.chain) links.emplace_back(const_cast<GameObject*>(link.object), bodyCount + i);
@@ -737,8 +740,8 @@ void Backend::Step(float dt) {
   SyncIn();
   Flush();
   dynamics_.stepSimulation(dt, 0);
-  const bool woke = SyncOut();
-  contacts_.Update(dispatcher_, attachEpoch_, steps_.data(), woke || stepsRebuilt_);
+  const Wakefulness w = SyncOut();
+  contacts_.Update(dispatcher_, attachEpoch_, steps_.data(), w.woke || stepsRebuilt_, w.awake || wakefulObjects_ > 0);
   stepsRebuilt_ = false;
 }
 
@@ -873,11 +876,12 @@ void WritePose(const StepBody& s, Transform& t, const btTransform& w) {
 
 }  // namespace
 
-bool Backend::SyncOut() {
-  bool woke = false;
+Backend::Wakefulness Backend::SyncOut() {
+  Wakefulness out;
   for (StepBody& s : steps_) {
     if (!s.inWorld) continue;
     if (s.kinematic) {
+      out.awake = true;
       BodyRec& b = *s.rec;
       if (!b.hasMovePosition && !b.hasMoveRotation) continue;
       Transform& t = *s.transform;
@@ -888,8 +892,11 @@ bool Backend::SyncOut() {
       continue;
     }
     const bool active = s.body->isActive();
-    woke = woke || (active && !s.sawActive);
-    s.sawActive = active;
+    out.awake = out.awake || active;
+    if (active != s.sawActive) {
+      out.woke = out.woke || active;
+      s.sawActive = active;
+    }
     // One more write as a body falls asleep: its last integration moved it.
     if (!active && !s.wasActive) continue;
     BodyRec& b = *s.rec;
@@ -903,7 +910,7 @@ bool Backend::SyncOut() {
       if (trigger->object && trigger->inWorld) trigger->object->setWorldTransform(w * trigger->Local());
     s.wasActive = b.wasActive = active;
   }
-  return woke;
+  return out;
 }
 
 // --- queries ----------------------------------------------------------------------

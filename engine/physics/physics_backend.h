@@ -209,8 +209,11 @@ class Backend final : public TransformObserver {
   void SyncBodyIn(BodyRec& b);
   void SyncColliderIn(ColliderRec& c);
   void SyncIn();
-  // Returns whether a body woke since the last step.
-  bool SyncOut();
+  struct Wakefulness {
+    bool woke = false;   // a body woke since the last step
+    bool awake = false;  // a body is awake or kinematic
+  };
+  Wakefulness SyncOut();
   static btDefaultCollisionConstructionInfo SmallPools();
 
   World& world_;
@@ -230,6 +233,9 @@ class Backend final : public TransformObserver {
   std::vector<std::unique_ptr<BodyRec>> bodies_;
   std::vector<StepBody> steps_;
   bool stepsRebuilt_ = true;  // since the last step: resting contact pairs are looked at again
+  // Collider objects that never sleep (triggers, colliders riding on bodies),
+  // as of the last Flush; static solid ones always rest.
+  uint32_t wakefulObjects_ = 0;
   std::vector<std::unique_ptr<ColliderRec>> colliders_;
   // Colliders whose pose needs a look each step (static ones, triggers, child
   // colliders of bodies); rebuilt by Flush.

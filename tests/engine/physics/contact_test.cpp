@@ -277,6 +277,36 @@ TEST_F(ContactTest, SleepingPairsStayTouchingQuietlyUntilABodyGoes) {
   EXPECT_TRUE(journal.faults.empty()) << journal.faults.front();
 }
 
+// Resting pairs are set aside while everything sleeps: a wake, a teleport and
+// a removed collider must each bring theirs back at once.
+TEST_F(ContactTest, RestingPairsSpeakAgainTheStepABodyWakesOrAColliderLeaves) {
+  Listen(Ground());
+  engine::GameObject& a = DynamicBox("A", {0, 0.5f, 0});
+  engine::GameObject& b = DynamicBox("B", {4, 0.5f, 0});
+  engine::GameObject& c = DynamicBox("C", {8, 0.5f, 0});
+  Steps(240);
+  ASSERT_TRUE(Body(a).IsSleeping() && Body(b).IsSleeping() && Body(c).IsSleeping());
+  const size_t staysA = journal.Count("Ground Stay A"), staysB = journal.Count("Ground Stay B");
+  Steps(5);
+  EXPECT_EQ(journal.Count("Ground Stay A"), staysA);
+
+  Body(a).WakeUp();
+  Steps(1);
+  EXPECT_EQ(journal.Count("Ground Stay A"), staysA + 1);
+  EXPECT_EQ(journal.Count("Ground Stay B"), staysB);
+
+  // Moved off the ground asleep: no contact is left to show the pair, only the wake.
+  b.transform().SetPosition({4, 5, 0});
+  Steps(1);
+  EXPECT_EQ(journal.Count("Ground Exit B"), 1u);
+
+  world.Destroy(*c.GetComponent<engine::BoxCollider>());
+  Steps(1);
+  EXPECT_EQ(journal.Count("Ground Exit C"), 1u);
+  EXPECT_EQ(journal.Count("Ground Exit A"), 0u);
+  EXPECT_TRUE(journal.faults.empty()) << journal.faults.front();
+}
+
 TEST_F(ContactTest, TriggersMeetNeitherTriggersNorBodiesOfTheirOwn) {
   engine::GameObject& a = StaticBox("ZoneA", {0, 0, 0}, {3, 3, 3});
   a.GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
