@@ -136,6 +136,7 @@ void OgreFocusedShadows::Update(const std::vector<Ogre::AxisAlignedBox>& casters
                                 const Ogre::Vector3& lightDirection) {
   State& s = *state_;
   s.any = false;
+  s.reach.setNull();
   s.clip = true;
   s.ndc = Ogre::Vector4(0, 0, 0, 0);
   s.width = 0;
@@ -199,6 +200,10 @@ void OgreFocusedShadows::Update(const std::vector<Ogre::AxisAlignedBox>& casters
   float drop = hi.z - lo.z;
   for (float t : last) drop = std::max(drop, t);
   const float bottom = hi.z - drop - kPadding;
+  s.reach.setNull();
+  for (float zz : {hi.z, bottom})
+    for (float xx : {lo.x, hi.x})
+      for (float yy : {lo.y, hi.y}) s.reach.merge(q * Ogre::Vector3(xx, yy, zz));
 
   const Ogre::Matrix4 viewProj = camera.getProjectionMatrix() * camera.getViewMatrix();
   float nx0 = 1, ny0 = 1, nx1 = -1, ny1 = -1;

@@ -42,6 +42,11 @@ class OgreFocusedShadows {
   // and the way the sun's light travels.
   void Update(const std::vector<Ogre::AxisAlignedBox>& casters, const std::vector<Receiver>& receivers,
               const Ogre::Camera& camera, const Ogre::Vector3& lightDirection);
+  // Whether a receiver with that world box can take a shadow this frame; one that cannot is best drawn
+  // where the receiver pass does not draw it again.
+  bool MayReceive(const Ogre::AxisAlignedBox& worldBox) const {
+    return state_->any && state_->reach.intersects(worldBox);
+  }
 
   // What the last update chose, shared with OGRE's shadow camera setup and the receiver scissor.
   struct State {
@@ -51,6 +56,7 @@ class OgreFocusedShadows {
     float width = 0, nearClip = 0.5f, farClip = 1;
     bool clip = false;
     Ogre::Vector4 ndc{-1, -1, 1, 1};
+    Ogre::AxisAlignedBox reach;  // world space: where the shadows can land
   };
 
  private:

@@ -25,6 +25,8 @@ constexpr const char* kParticleAdd = "airtime/particle/add";
 constexpr const char* kParticleAlpha = "airtime/particle/alpha";
 constexpr const char* kSkyMaterial = "airtime/sky";
 constexpr float kLargestCaster = 8.0f;  // metres
+// Drawn just before the main queue, with shadows off there: receivers out of the shadows' reach.
+constexpr Ogre::uint8 kUnshadowedQueue = Ogre::RENDER_QUEUE_MAIN - 1;
 
 uint64_t Key(const Object& o) { return (static_cast<uint64_t>(o.SlotIndex()) << 32) | o.SlotGeneration(); }
 
@@ -129,6 +131,7 @@ OgreSceneMirror::OgreSceneMirror(Ogre::SceneManager& scene) : scene_(scene) {
 
   scene_.setAmbientLight(Ogre::ColourValue(0.42f, 0.44f, 0.50f));
   shadows_ = std::make_unique<OgreFocusedShadows>(scene_);
+  scene_.getRenderQueue()->getQueueGroup(kUnshadowedQueue)->setShadowsEnabled(false);
   SyncShadows(true, 2);
   sun_ = scene_.createLight("airtime/sun");
   sun_->setType(Ogre::Light::LT_DIRECTIONAL);
@@ -269,7 +272,11 @@ void OgreSceneMirror::SyncShadows(bool shadows, int quality) {
 }
 
 void OgreSceneMirror::FocusShadows() {
-  if (!shadows_->enabled()) return;
+  if (!shadows_->enabled()) {
+    for (auto& [key, m] : meshes_)
+      if (m.entity) m.entity->setRenderQueueGroup(Ogre::RENDER_QUEUE_MAIN);
+    return;
+  }
   casterBoxes_.clear();
   receivers_.clear();
   const Ogre::Vector3 eye = cameraNode_->_getDerivedPosition();
@@ -288,6 +295,13 @@ void OgreSceneMirror::FocusShadows() {
   for (size_t i = 0; i < figurePlacements_.size() && i < figures_.size(); ++i)
     if (figures_[i].entity) cast(*figures_[i].entity);
   shadows_->Update(casterBoxes_, receivers_, *camera_, sun_->getDerivedDirection());
+  // The receiver pass draws every receiver in a shadowed queue again: the course pieces the shadows
+  // cannot reach this frame go to a queue without shadows.
+  for (auto& [key, m] : meshes_)
+    if (m.seen == frame_ && m.entity && !m.castShadows)
+      m.entity->setRenderQueueGroup(shadows_->MayReceive(m.entity->getWorldBoundingBox(true))
+                                        ? Ogre::uint8{Ogre::RENDER_QUEUE_MAIN}
+                                        : kUnshadowedQueue);
 }
 
 void OgreSceneMirror::SyncSky(const RenderSettings* settings) {
