@@ -88,7 +88,7 @@ void BM_DerbyArena(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(steps) * world.time().fixedDeltaTime, benchmark::Counter::kIsRate);
   state.counters["rounds"] = rounds;
 }
-BENCHMARK(BM_DerbyArena)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_DerbyArena)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
 

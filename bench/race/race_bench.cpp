@@ -60,7 +60,13 @@ void BM_RaceLevelOnAutopilot(benchmark::State& state) {
   state.counters["opponents"] = static_cast<double>(opponents);
 }
 // Level 1 has two opponents, 9 and 10 five.
-BENCHMARK(BM_RaceLevelOnAutopilot)->Arg(1)->Arg(9)->Arg(10)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_RaceLevelOnAutopilot)
+    ->Arg(1)
+    ->Arg(9)
+    ->Arg(10)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 }  // namespace
 

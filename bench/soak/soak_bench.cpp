@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
   engine::InitLogging({{}, false});  // lines reach only the watch: formatted and matched, not printed
   benchmark::RegisterBenchmark("BM_SoakEveryCareerLevel", BM_SoakEveryCareerLevel)
       ->Iterations(gLoops)
-      ->Unit(benchmark::kSecond);
+      ->Unit(benchmark::kSecond)
+      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -50,7 +50,7 @@ void BM_CareerLevelOnAutopilot(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(steps) * world.time().fixedDeltaTime, benchmark::Counter::kIsRate);
   state.counters["rides"] = rides;
 }
-BENCHMARK(BM_CareerLevelOnAutopilot)->DenseRange(1, 16)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_CareerLevelOnAutopilot)->DenseRange(1, 16)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 int main(int argc, char** argv) {

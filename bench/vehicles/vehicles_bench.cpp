@@ -56,7 +56,7 @@ void BM_BikeCourseAutopilot(benchmark::State& state) {
   SimulatedRate(state, world.time().fixedDeltaTime);
   state.counters["course_runs"] = laps;
 }
-BENCHMARK(BM_BikeCourseAutopilot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BikeCourseAutopilot)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One race opponent: a bike ridden by the AI driver (aiming ahead along its
 // route) round the same course, looping; one step per iteration.
@@ -80,7 +80,7 @@ void BM_BikeAIDriver(benchmark::State& state) {
   SimulatedRate(state, world.time().fixedDeltaTime);
   state.counters["waypoints_passed"] = ai.waypointsPassed();
 }
-BENCHMARK(BM_BikeAIDriver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BikeAIDriver)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_DerbyArena(benchmark::State& state) {
   const int cars = static_cast<int>(state.range(0));
@@ -120,7 +120,7 @@ void BM_DerbyArena(benchmark::State& state) {
   for (auto _ : state) world.Step();
   SimulatedRate(state, world.time().fixedDeltaTime);
 }
-BENCHMARK(BM_DerbyArena)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DerbyArena)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
