@@ -27,6 +27,7 @@ void Component::Schedule(std::string name, float delay, std::function<void()> ca
 void Component::CancelScheduled(std::string_view name) { world().CancelScheduled(*this, name); }
 void Component::CancelAllScheduled() { world().CancelAllScheduled(*this); }
 bool Component::IsScheduled(std::string_view name) const { return world().IsScheduled(*this, name); }
+double Component::ScheduledTimeLeft(std::string_view name) const { return world().ScheduledTimeLeft(*this, name); }
 
 uint64_t Component::StartRoutine(Routine routine) { return world().StartRoutine(*this, std::move(routine)); }
 void Component::StopRoutine(uint64_t id) { world().StopRoutine(id); }

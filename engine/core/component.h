@@ -79,6 +79,8 @@ class Component : public Object {
   void CancelScheduled(std::string_view name);
   void CancelAllScheduled();
   bool IsScheduled(std::string_view name) const;
+  // Scaled seconds until the named call runs; negative when none is scheduled.
+  double ScheduledTimeLeft(std::string_view name) const;
 
   // Takes over a routine; it ends when this component is destroyed or its
   // object is deactivated. Returns an id for StopRoutine (0 if it already ended).

@@ -441,6 +441,17 @@ bool World::IsScheduled(const Component& owner, std::string_view name) const {
                      [&](const ScheduledCall& s) { return s.owner == h && s.name == name; });
 }
 
+double World::ScheduledTimeLeft(const Component& owner, std::string_view name) const {
+  Handle<Component> h(const_cast<Component*>(&owner));
+  double left = -1;
+  for (const ScheduledCall& s : scheduled_) {
+    if (s.owner != h || s.name != name) continue;
+    const double l = std::max(0.0, s.due - time_.time);
+    if (left < 0 || l < left) left = l;
+  }
+  return left;
+}
+
 void World::RunScheduled() {
   // Only calls that existed when this pass began; new zero-delay calls wait a frame.
   const uint64_t passStart = nextScheduleSeq_;

@@ -186,6 +186,8 @@ class World {
   void CancelScheduled(const Component& owner, std::string_view name);
   void CancelAllScheduled(const Component& owner);
   bool IsScheduled(const Component& owner, std::string_view name) const;
+  // Scaled seconds until the named call runs; negative when none is scheduled.
+  double ScheduledTimeLeft(const Component& owner, std::string_view name) const;
   uint64_t StartRoutine(Component& owner, Routine routine);
   void StopRoutine(uint64_t id);
   void StopRoutines(const Component& owner);

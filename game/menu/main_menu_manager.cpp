@@ -1,6 +1,9 @@
 #include "game/menu/main_menu_manager.h"
 
+#include <cmath>
 #include <stdexcept>
+
+#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -368,9 +371,24 @@ void MainMenuManager::AutoLoadSceneFirsttime() {
   if (Store().GetInt(kUnlockedLevels) > 1) return;
   Schedule("LoadScene", kFirstPlayDelay, [this] { LoadScene(); });
   Setvalues(1);
+  StartRoutine(ShowFirstRideCountdown());
 }
 
-void MainMenuManager::Cancelloadscene() { CancelScheduled("LoadScene"); }
+engine::Routine MainMenuManager::ShowFirstRideCountdown() {
+  for (double left; (left = ScheduledTimeLeft("LoadScene")) >= 0;) {
+    if (engine::Text* text = FirstRideText.Get()) {
+      text->text = fmt::format("First ride in {}", static_cast<int>(std::ceil(left)));
+      text->gameObject().SetActive(true);
+    }
+    co_await engine::NextFrame{};
+  }
+  if (engine::Text* text = FirstRideText.Get()) text->gameObject().SetActive(false);
+}
+
+void MainMenuManager::Cancelloadscene() {
+  CancelScheduled("LoadScene");
+  if (engine::Text* text = FirstRideText.Get()) text->gameObject().SetActive(false);
+}
 
 void MainMenuManager::OpenLevels(std::string_view listName, const std::vector<engine::Handle<engine::Button>>& buttons,
                                  const std::vector<engine::Handle<engine::GameObject>>& locks, int32_t unlocked) {

@@ -65,6 +65,8 @@ class MainMenuManager : public engine::Component, public RewardListener {
   std::vector<engine::Color> Colors;
   engine::Handle<engine::GameObject> thanksSaying;
   engine::Handle<engine::GameObject> LoadingPanel;
+  // Says when a new player's first ride starts, counting down; hidden otherwise.
+  engine::Handle<engine::Text> FirstRideText;
   int TimetoWait = 7;  // seconds the loading cover stays up at menu start
 
   // --- mode and level selection -------------------------------------------
@@ -153,9 +155,10 @@ class MainMenuManager : public engine::Component, public RewardListener {
   void FreeModeBtn_Click();
   // The racing selection when "racingModeUnlocked" is 1, else its locked message.
   void racingModeBtn_Click();
-  // A new player ("UnlockedLevels" at most 1) gets level 1, loading 6 s later unless cancelled.
+  // A new player ("UnlockedLevels" at most 1) gets level 1, loading 6 s later unless cancelled;
+  // FirstRideText counts down the first 3 s.
   void AutoLoadSceneFirsttime();
-  // Cancels a scheduled LoadScene() that has not run yet.
+  // Cancels a scheduled LoadScene() that has not run yet; every other menu choice calls it.
   void Cancelloadscene();
   // Opens each list's buttons up to its unlocked level.
   void CheckLockLevels();
@@ -202,6 +205,7 @@ class MainMenuManager : public engine::Component, public RewardListener {
   void LoadSceneByName(const std::string& name);
   engine::Routine RemoveLoadingCover();
   engine::Routine LoadSceneAfterDelay(std::string sceneName);
+  engine::Routine ShowFirstRideCountdown();
 
   engine::ProgressStore& Store() const;
   const engine::Device* DeviceInfo() const;

@@ -320,6 +320,12 @@ void BuildMainMenu(World& world) {
   menu.racingModeLockBtn = &racingLock;
   menu.racingModeLockedMsg = &racingLocked;
 
+  // A new player's first ride says when it starts; any other choice cancels it.
+  auto& firstRide = Label(world, "FirstRideText", "", &modes, 32);
+  Place(firstRide.gameObject(), kBottom, {600, 50}, {0, -230});
+  firstRide.gameObject().SetActive(false);
+  menu.FirstRideText = &firstRide;
+
   Place(Btn(world, "ModeBackBtn", &modes, "Back",
             {backward, Call(m, &MainMenuManager::Cancelloadscene), Show(m, &modes, false), Show(m, &garage, true),
              Call(m, &MainMenuManager::EnableCameraScript)})
@@ -515,6 +521,10 @@ void BuildMainMenu(World& world) {
 
   auto& attention = Obj(world, "ButtonAnimHandler", &root).AddComponent<ButtonAnimHandler>();
   attention.animOnce = std::move(attentionSeekers);
+
+  // Any choice but Play itself overrides a pending first ride.
+  for (engine::Button* button : canvas.GetComponentsInChildren<engine::Button>(true))
+    if (button != &play) button->AddListener(Call(m, &MainMenuManager::Cancelloadscene));
 }
 
 engine::MaterialRef BikePaint(World& world, int index) {

@@ -213,6 +213,51 @@ TEST(FirstPlay, GoingBackToTheGarageCancelsIt) {
   EXPECT_TRUE(w.Active("GaragePanel"));
 }
 
+TEST(FirstPlay, SaysWhenItStartsCountingDown) {
+  MenuWorld w;
+  w.Open();
+  EXPECT_FALSE(w.Active("FirstRideText"));
+  w.Click("PlayBTN");
+  w.Frames(1);
+  EXPECT_TRUE(w.Active("FirstRideText"));
+  EXPECT_EQ(w.TextOf("FirstRideText"), "First ride in 3");
+  w.Seconds(1.5);
+  EXPECT_EQ(w.TextOf("FirstRideText"), "First ride in 2");
+  w.Seconds(1.0);
+  EXPECT_EQ(w.TextOf("FirstRideText"), "First ride in 1");
+  w.Seconds(0.6);
+  EXPECT_FALSE(w.Active("FirstRideText")) << "the loading cover has taken over";
+  EXPECT_TRUE(w.Active("LoadingPanel"));
+  w.Seconds(3);
+  EXPECT_EQ(w.Scene(), "CareerStandIn");
+}
+
+TEST(FirstPlay, AnyOtherChoiceWithinThreeSecondsOverridesIt) {
+  struct Case {
+    const char* choice;
+    bool racingOpen;
+    const char* shown;  // what the choice opens, which must stay
+  };
+  const Case cases[] = {
+      {"CareerModeBtn", false, "CareerLevelsPanel"},   {"racingModeBtn_Click", true, "raceingSelectionPanel"},
+      {"racingModeBtn_Click", false, "modeSelectionPanel"}, {"FreeModeBtn_Click", false, "modeSelectionPanel"},
+      {"SettingsBtn", false, "SettingsPanel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    MenuWorld w(WithKeys({{"racingModeUnlocked", c.racingOpen ? 1 : 0}}));
+    w.Open();
+    w.Click("PlayBTN");
+    w.Seconds(2);
+    w.Click(c.choice);
+    EXPECT_FALSE(w.Active("FirstRideText"));
+    w.Seconds(7);
+    EXPECT_EQ(w.Scene(), "MainMenu");
+    EXPECT_FALSE(w.Active("LoadingPanel"));
+    EXPECT_TRUE(w.Active(c.shown));
+  }
+}
+
 // --- the mode gates ---------------------------------------------------------------------
 
 TEST(ModeGates, LockedModesShowTheirMessageForTwoSecondsAndLoadNothing) {
