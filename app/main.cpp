@@ -9,6 +9,8 @@
 #include <optional>
 #include <random>
 
+#include <fmt/format.h>
+
 #include "app/options.h"
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
@@ -110,6 +112,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A tap outside the window could never land: refused with the script's other mistakes, before anything runs.
+  const int windowWidth = options.window ? options.window->width : engine::WindowSettings{}.width;
+  const int windowHeight = options.window ? options.window->height : engine::WindowSettings{}.height;
+  if (script) {
+    for (const airtime::ScenarioCommand& c : script->commands) {
+      if (c.kind != airtime::ScenarioCommandKind::kTap) continue;
+      if (c.x < static_cast<float>(windowWidth) && c.y < static_cast<float>(windowHeight)) continue;
+      return Fail(fmt::format("{}:{}: tap: ({}, {}) is outside the {}x{} window (--window)", script->fileName, c.line,
+                              c.x, c.y, windowWidth, windowHeight));
+    }
+  }
+
   const std::filesystem::path dataDir = options.dataDir ? *options.dataDir : engine::DefaultDataDir();
   engine::InitLogging({dataDir / "airtime.log", true});
   // Attached before the game starts so `expect log` sees start-up lines too.
@@ -207,6 +221,7 @@ int main(int argc, char** argv) {
   if (script) {
     airtime::ScenarioRunner runner(world, std::cout, *logWatch);
     runner.SetFrontEnd(frontEnd.get());
+    runner.SetWindowSize(windowWidth, windowHeight);
     runner.SetStopRequested([] { return gStop.load() != 0; });
     airtime::ScenarioOutcome outcome = runner.Run(*script);
     if (!outcome.ok) {

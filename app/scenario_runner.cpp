@@ -64,6 +64,35 @@ void ScenarioRunner::RunFrames(int64_t frames) {
   }
 }
 
+engine::InputRouter& ScenarioRunner::Router() {
+  if (frontEnd_) return frontEnd_->Router(world_);
+  if (!router_) router_ = std::make_unique<engine::InputRouter>(world_);
+  return *router_;
+}
+
+std::string ScenarioRunner::Tap(float x, float y) {
+  engine::UiFrame headless;
+  const engine::UiFrame* ui = &headless;
+  if (frontEnd_) {
+    // The window hit-tests what it last drew: draw the world as it is now first.
+    frontEnd_->Render(world_);
+    ui = &frontEnd_->ui();
+  } else {
+    headless = engine::LayOutUi(world_, width_, height_, nullptr);
+  }
+  if (x >= static_cast<float>(ui->width) || y >= static_cast<float>(ui->height))
+    return fmt::format("({}, {}) is outside the {}x{} window", x, y, ui->width, ui->height);
+  const engine::UiItem* hit = engine::PressableAt(*ui, x, y);
+  const engine::UiItem* top = engine::TopmostAt(*ui, x, y);
+  if (hit) engine::LogInfo("tap {} {}: on '{}'", x, y, hit->objectName);
+  else if (top) engine::LogInfo("tap {} {}: nothing to press under '{}'", x, y, top->objectName);
+  else engine::LogInfo("tap {} {}: nothing there", x, y);
+  engine::InputRouter& router = Router();
+  router.PointerDown(*ui, x, y);
+  router.PointerUp(*ui, x, y);
+  return {};
+}
+
 std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
   engine::ProgressStore& store = Store(world_);
   switch (c.kind) {
@@ -84,6 +113,18 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
       if (!engine::PressButton(world_, c.name, &why)) return why;
       return {};
     }
+    case ScenarioCommandKind::kTap:
+      return Tap(c.x, c.y);
+    case ScenarioCommandKind::kKey:
+      Router().KeyDown(c.keyCode);
+      Router().KeyUp(c.keyCode);
+      return {};
+    case ScenarioCommandKind::kHoldKey:
+      Router().KeyDown(c.keyCode);
+      return {};
+    case ScenarioCommandKind::kReleaseKey:
+      Router().KeyUp(c.keyCode);
+      return {};
     case ScenarioCommandKind::kPress:
     case ScenarioCommandKind::kRelease:
       world_.input().Set(ToVehicleInput(c.input), c.kind == ScenarioCommandKind::kPress);

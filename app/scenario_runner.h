@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/front_end.h"
+#include "engine/render/input_router.h"
 
 namespace airtime {
 
@@ -28,8 +30,14 @@ class ScenarioRunner {
   // texts of the script's `expect log` commands (ScenarioLogTexts).
   ScenarioRunner(engine::World& world, std::ostream& out, const engine::LogWatch& log)
       : world_(world), out_(out), log_(log) {}
-  // Windowed runs: every frame is drawn and `screenshot` saves a picture. Null: headless.
+  // Windowed runs: every frame is drawn, `screenshot` saves a picture, and taps and keys go through the
+  // window's own input router. Null: headless.
   void SetFrontEnd(engine::FrontEnd* frontEnd) { frontEnd_ = frontEnd; }
+  // The window size a headless run lays its UI out at for `tap`.
+  void SetWindowSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
   // Asked between frames and commands; true ends the run where it is (Ctrl-C, SIGTERM).
   void SetStopRequested(std::function<bool()> stopRequested) { stopRequested_ = std::move(stopRequested); }
   // Runs every command in order; stops at the first failure.
@@ -39,12 +47,17 @@ class ScenarioRunner {
   // Empty when the command succeeded, else what went wrong.
   std::string Execute(const ScenarioCommand& c);
   void RunFrames(int64_t frames);
+  engine::InputRouter& Router();
+  std::string Tap(float x, float y);
   bool StopRequested() const { return stopRequested_ && stopRequested_(); }
 
   engine::World& world_;
   std::ostream& out_;
   const engine::LogWatch& log_;
   engine::FrontEnd* frontEnd_ = nullptr;
+  int width_ = 1280;
+  int height_ = 720;
+  std::unique_ptr<engine::InputRouter> router_;  // headless runs' own
   std::function<bool()> stopRequested_;
 };
 

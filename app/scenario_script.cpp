@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/text_file.h"
+#include "engine/render/key_names.h"
 
 namespace airtime {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using Kind = ScenarioCommandKind;
 
 // What an argument means; each kind fills exactly one field of ScenarioCommand.
-enum class Arg { kSeconds, kCount, kScene, kName, kKey, kValue, kText, kFile, kInput, kOnOff };
+enum class Arg { kSeconds, kCount, kScene, kName, kKey, kValue, kText, kFile, kInput, kOnOff, kX, kY, kKeysym };
 
 struct CommandSpec {
   std::string_view name;
@@ -45,6 +46,10 @@ const std::vector<CommandSpec>& Commands() {
       {"expect", "scene", Kind::kExpectScene, {Arg::kScene}},
       {"expect", "log", Kind::kExpectLog, {Arg::kText}},
       {"screenshot", "", Kind::kScreenshot, {Arg::kFile}},
+      {"tap", "", Kind::kTap, {Arg::kX, Arg::kY}},
+      {"key", "", Kind::kKey, {Arg::kKeysym}},
+      {"hold-key", "", Kind::kHoldKey, {Arg::kKeysym}},
+      {"release-key", "", Kind::kReleaseKey, {Arg::kKeysym}},
   };
   return commands;
 }
@@ -70,6 +75,9 @@ std::string_view ArgName(Arg arg) {
     case Arg::kFile: return "FILE";
     case Arg::kInput: return "INPUT";
     case Arg::kOnOff: return "on|off";
+    case Arg::kX: return "X";
+    case Arg::kY: return "Y";
+    case Arg::kKeysym: return "NAME";
   }
   return "?";
 }
@@ -147,6 +155,23 @@ std::optional<std::string> Fill(ScenarioCommand& command, Arg arg, const std::st
         return std::nullopt;
       }
       return Quoted(token) + " is not one of on, off";
+    case Arg::kX:
+    case Arg::kY: {
+      auto pixels = ParseSeconds(token);
+      if (!pixels || *pixels > kMaxPixel) {
+        return Quoted(token) + " is not a number of window pixels from 0 to " +
+               std::to_string(static_cast<int>(kMaxPixel));
+      }
+      (arg == Arg::kX ? command.x : command.y) = static_cast<float>(*pixels);
+      return std::nullopt;
+    }
+    case Arg::kKeysym: {
+      auto key = engine::KeyFromKeysym(token);
+      if (!key) return Quoted(token) + " is not a key name (" + engine::KeysymExamples() + ")";
+      command.keysym = token;
+      command.keyCode = *key;
+      return std::nullopt;
+    }
     case Arg::kName: return nonEmpty(command.name);
     case Arg::kKey: return nonEmpty(command.key);
     case Arg::kFile: return nonEmpty(command.file);
@@ -337,6 +362,8 @@ std::string ScenarioCommandsHelp() {
   for (const auto& entry : Commands()) text += "  " + Usage(entry) + "\n";
   text += "INPUT is one of";
   for (const auto& [name, input] : kInputs) text += " " + std::string(name);
+  text += ". X Y are window pixels from the top left. NAME after key, hold-key and release-key is an X11 keysym";
+  text += " (Escape, Return, Up, space, a)";
   text += ". Quote an argument with spaces: click \"LevelBTNs 5\". '#' starts a comment.\n";
   return text;
 }

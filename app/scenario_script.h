@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "engine/render/input_router.h"
 
 namespace airtime {
 
@@ -33,6 +34,10 @@ enum class ScenarioCommandKind {
   kExpectScene,     // expect scene SCENE
   kExpectLog,       // expect log TEXT
   kScreenshot,      // screenshot FILE
+  kTap,             // tap X Y
+  kKey,             // key NAME
+  kHoldKey,         // hold-key NAME
+  kReleaseKey,      // release-key NAME
 };
 
 enum class ScenarioInput { kThrottle, kBrake, kLeft, kRight, kLeanForward, kLeanBack };
@@ -52,6 +57,9 @@ struct ScenarioCommand {
   std::string file;     // screenshot
   ScenarioInput input = ScenarioInput::kThrottle;  // press, release
   bool on = false;      // autopilot
+  float x = 0, y = 0;   // tap: window pixels from the top left
+  std::string keysym;   // key, hold-key, release-key: as written
+  engine::Key keyCode = engine::Key::kOther;
 };
 
 struct ScenarioParseResult {
@@ -67,6 +75,8 @@ inline constexpr double kMaxWaitSeconds = 86400;
 inline constexpr int64_t kMaxFrames = 86400 * 60;
 // A script beyond this size is refused unread.
 inline constexpr size_t kMaxScenarioFileBytes = 4 << 20;
+// No window is wider or taller; the run checks a tap against its own window size.
+inline constexpr double kMaxPixel = 16384;
 
 // Parses and validates a whole script, reporting every bad line.
 ScenarioParseResult ParseScenario(std::string_view text, std::string_view fileName);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/fwd.h"
+#include "engine/render/fwd.h"
 #include "engine/render/rgba_image.h"
 #include "engine/render/ui_layout.h"
 
@@ -50,6 +51,9 @@ class FrontEnd {
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
   // Reads a picture file back with the backend's codecs; empty when it cannot.
   virtual std::optional<RgbaImage> LoadPicture(const std::filesystem::path& file) = 0;
+  // The router the window's own events go through (made on first use), so scripted taps and keys mix with
+  // them exactly as a player's do.
+  virtual InputRouter& Router(World& world) = 0;
   // The UI as the last Render laid it out.
   virtual const UiFrame& ui() const = 0;
   // The drawable size in pixels.

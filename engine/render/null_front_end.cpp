@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/front_end.h"
+#include "engine/render/input_router.h"
 
 namespace engine {
 namespace {
@@ -20,6 +21,13 @@ class NullFrontEnd final : public FrontEnd {
   void SetArt(std::shared_ptr<Art> /*art*/) override {}
   bool drawsPictures() const override { return false; }
   bool PollEvents(World& /*world*/) override { return true; }
+  InputRouter& Router(World& world) override {
+    if (!router_ || routerWorld_ != &world) {
+      router_ = std::make_unique<InputRouter>(world);
+      routerWorld_ = &world;
+    }
+    return *router_;
+  }
   // Paced like a 60 Hz display, so that a real-time run without a window does not spin.
   void Render(World& world) override {
     ui_ = LayOutUi(world, width_, height_, nullptr);
@@ -43,6 +51,8 @@ class NullFrontEnd final : public FrontEnd {
   int height_ = 720;
   UiFrame ui_;
   RgbaImage picture_;
+  std::unique_ptr<InputRouter> router_;
+  World* routerWorld_ = nullptr;
   std::chrono::steady_clock::time_point nextFrame_{};
 };
 

@@ -146,13 +146,16 @@ UiFrame LayOutUi(const World& world, int width, int height, const WorldToScreen&
   return frame;
 }
 
-const UiItem* PressableAt(const UiFrame& frame, float x, float y) {
+const UiItem* TopmostAt(const UiFrame& frame, float x, float y) {
   // Images and buttons catch the pointer, so a panel shields what lies under it; labels let it through.
-  for (auto it = frame.items.rbegin(); it != frame.items.rend(); ++it) {
-    if (it->kind == UiItemKind::kText || !it->rect.Contains(x, y)) continue;
-    return (it->button || it->hold) ? &*it : nullptr;
-  }
+  for (auto it = frame.items.rbegin(); it != frame.items.rend(); ++it)
+    if (it->kind != UiItemKind::kText && it->rect.Contains(x, y)) return &*it;
   return nullptr;
+}
+
+const UiItem* PressableAt(const UiFrame& frame, float x, float y) {
+  const UiItem* top = TopmostAt(frame, x, y);
+  return top && (top->button || top->hold) ? top : nullptr;
 }
 
 }  // namespace engine

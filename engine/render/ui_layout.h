@@ -61,5 +61,7 @@ UiFrame LayOutUi(const World& world, int width, int height, const WorldToScreen&
 
 // The topmost item under the pointer that a click or hold would reach, or null.
 const UiItem* PressableAt(const UiFrame& frame, float x, float y);
+// The topmost image or button under the pointer, pressable or not (what catches the click), or null.
+const UiItem* TopmostAt(const UiFrame& frame, float x, float y);
 
 }  // namespace engine

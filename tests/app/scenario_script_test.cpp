@@ -68,6 +68,17 @@ TEST(ScenarioScriptTest, EveryCommandParsesIntoItsFields) {
       {"expect scene 1", [](const ScenarioCommand& c) { EXPECT_EQ(c.scene, (SceneRef{1, ""})); }},
       {"expect log \"Opponent Wins...\"", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kExpectLog); EXPECT_EQ(c.text, "Opponent Wins..."); }},
       {"screenshot \"out/level 5.png\"", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kScreenshot); EXPECT_EQ(c.file, "out/level 5.png"); }},
+      {"tap 640 360.5", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kTap); EXPECT_EQ(c.x, 640); EXPECT_EQ(c.y, 360.5f); }},
+      {"tap 0 0", [](const ScenarioCommand& c) { EXPECT_EQ(c.x, 0); EXPECT_EQ(c.y, 0); }},
+      {"key Escape", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kKey); EXPECT_EQ(c.keysym, "Escape"); EXPECT_EQ(c.keyCode, engine::Key::kEscape); }},
+      {"key Return", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kOther); }},
+      {"key space", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kSpace); }},
+      {"key F11", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kF11); }},
+      {"key 7", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kOther); }},
+      {"hold-key Up", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kHoldKey); EXPECT_EQ(c.keyCode, engine::Key::kUp); }},
+      {"hold-key a", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kA); }},
+      {"hold-key W", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kW) << "Shift+w is the w key"; }},
+      {"release-key Left", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kReleaseKey); EXPECT_EQ(c.keyCode, engine::Key::kLeft); }},
   };
   for (const auto& [line, check] : cases) {
     SCOPED_TRACE(line);
@@ -135,6 +146,22 @@ TEST(ScenarioScriptTest, BadArgumentsAreNamed) {
       {"expect log", "expect log: missing TEXT"},
       {"screenshot", "screenshot: missing FILE"},
       {"screenshot \"\"", "screenshot: FILE is empty"},
+      {"tap 10", "tap: missing Y (usage: tap X Y)"},
+      {"tap -1 5", "t.scn:1: tap: '-1' is not a number of window pixels from 0 to 16384"},
+      {"tap 5 1e3", "tap: '1e3' is not a number of window pixels"},
+      {"tap 5 20000", "tap: '20000' is not a number of window pixels"},
+      {"tap PlayBTN", "tap: missing Y"},
+      {"key", "key: missing NAME (usage: key NAME)"},
+      {"key escape", "t.scn:1: key: 'escape' is not a key name (X11 keysym names, case-sensitive"},
+      {"key up", "key: 'up' is not a key name"},
+      {"key Enter", "key: 'Enter' is not a key name"},
+      {"key F0", "key: 'F0' is not a key name"},
+      {"key F25", "key: 'F25' is not a key name"},
+      {"key !", "key: '!' is not a key name"},
+      {"key Escape Return", "key: unexpected extra argument 'Return'"},
+      {"hold-key", "hold-key: missing NAME"},
+      {"release-key Spacebar", "release-key: 'Spacebar' is not a key name"},
+      {"key TotalPoints", "key: 'TotalPoints' is not a key name"},
       {"click \"Level", "t.scn:1: unterminated quote"},
       {"click \"a\\\"", "t.scn:1: unterminated quote"},
       {"click \"a\\n\"", "t.scn:1: unknown escape '\\n' inside quotes"},
@@ -218,7 +245,7 @@ TEST(ScenarioScriptTest, ReportsEveryErrorWithItsLineAndRunsNothing) {
 }
 
 TEST(ScenarioScriptTest, EveryKindHasANameInTheTable) {
-  for (int k = 0; k <= static_cast<int>(Kind::kScreenshot); ++k) {
+  for (int k = 0; k <= static_cast<int>(Kind::kReleaseKey); ++k) {
     auto kind = static_cast<Kind>(k);
     std::string_view name = ScenarioCommandName(kind);
     SCOPED_TRACE(k);

@@ -208,12 +208,17 @@ class OgreFrontEnd final : public FrontEnd {
 
   bool drawsPictures() const override { return true; }
 
-  bool PollEvents(World& world) override {
-    if (!context_) return false;
+  InputRouter& Router(World& world) override {
     if (!router_ || routerWorld_ != &world) {
       router_ = std::make_unique<InputRouter>(world);
       routerWorld_ = &world;
     }
+    return *router_;
+  }
+
+  bool PollEvents(World& world) override {
+    if (!context_) return false;
+    Router(world);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       switch (ev.type) {

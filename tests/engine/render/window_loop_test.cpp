@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/front_end.h"
+#include "engine/render/input_router.h"
 
 namespace engine {
 namespace {
@@ -41,6 +42,10 @@ class FakeFrontEnd final : public FrontEnd {
     return !failSaves;
   }
   std::optional<RgbaImage> LoadPicture(const std::filesystem::path&) override { return std::nullopt; }
+  InputRouter& Router(World& w) override {
+    if (!router_) router_ = std::make_unique<InputRouter>(w);
+    return *router_;
+  }
   const UiFrame& ui() const override { return ui_; }
   int width() const override { return 1280; }
   int height() const override { return 720; }
@@ -48,6 +53,7 @@ class FakeFrontEnd final : public FrontEnd {
  private:
   RgbaImage picture_;
   UiFrame ui_;
+  std::unique_ptr<InputRouter> router_;
 };
 
 class WindowLoopTest : public ::testing::Test {
