@@ -95,14 +95,19 @@ Tween TweenSystem::LocalRotate(Transform& target, Quat to, float duration) {
   });
 }
 
-Tween TweenSystem::LocalRotateLiteral(Transform& target, Vec3 eulerTo, float duration) {
+Tween TweenSystem::LocalRotateLiteral(Transform& target, Vec3 eulerTo, float duration, bool headingNearStart) {
   Handle<GameObject> go(&target.gameObject());
-  return Add("literal rotation", go, duration, [go, eulerTo, from = Vec3{}](float e, bool begin) mutable {
-    GameObject* o = go.Get();
-    if (!o) return;
-    if (begin) from = o->transform().localEulerAngles();
-    o->transform().SetLocalRotation(Quat::Euler(LerpExact(from, eulerTo, e)));
-  });
+  return Add("literal rotation", go, duration,
+             [go, eulerTo, headingNearStart, from = Vec3{}, to = eulerTo](float e, bool begin) mutable {
+               GameObject* o = go.Get();
+               if (!o) return;
+               if (begin) {
+                 from = o->transform().localEulerAngles();
+                 to = eulerTo;
+                 if (headingNearStart) to.y += 360.0f * std::round(from.y / 360.0f);
+               }
+               o->transform().SetLocalRotation(Quat::Euler(LerpExact(from, to, e)));
+             });
 }
 
 Tween TweenSystem::DelayedCall(float seconds, std::function<void()> call, Handle<Object> owner) {

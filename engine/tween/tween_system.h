@@ -51,7 +51,10 @@ class TweenSystem final : public WorldSystem {
   // Local Euler angles, literally: from the angles the rotation reports at the
   // start (each in [0, 360)) to `eulerTo`, component by component, unwrapped;
   // each frame writes Quat::Euler of the interpolated angles.
-  Tween LocalRotateLiteral(Transform& target, Vec3 eulerTo, float duration);
+  // With `headingNearStart`, the Y target is offset by the whole turns
+  // nearest the start heading, so a heading a hair left of 0 (355) goes to 360,
+  // not the long way round to 0; X and Z stay literal.
+  Tween LocalRotateLiteral(Transform& target, Vec3 eulerTo, float duration, bool headingNearStart = false);
   // Runs `call` after `seconds` of scaled time; with an owner, not once it is destroyed.
   Tween DelayedCall(float seconds, std::function<void()> call, Handle<Object> owner = {});
   // Calls `onValue` with the eased progress 0..1 each frame (1 on the last).

@@ -146,7 +146,12 @@ DriveCommand BikeController::ChooseCommand(const VehicleView& view) {
   }
   if (activeControl) {
     const bool driven = brains_.Decide(gameObject(), view, c);
-    if (!driven) c = usePlayerInput ? CommandFromInput(world().input()) : DriveCommand{};
+    if (!driven && usePlayerInput) {
+      c = CommandFromInput(world().input());
+      c.steer = PlayerSteer(world().input(), view.dt);
+    } else if (!driven) {
+      c = DriveCommand{};
+    }
   }
   c.steer = std::clamp(c.steer, -1.0f, 1.0f);
   c.throttle = std::clamp(c.throttle, 0.0f, 1.0f);
@@ -154,6 +159,25 @@ DriveCommand BikeController::ChooseCommand(const VehicleView& view) {
   c.lean = std::clamp(c.lean, -1.0f, 1.0f);
   c.handBrake = c.handBrake || handBrake;
   return c;
+}
+
+float BikeController::PlayerSteer(const InputState& input, float dt) {
+  if (input.padSteer) {
+    const float x = std::clamp(*input.padSteer + input.Steer(), -1.0f, 1.0f);
+    playerSteer_ = std::copysign(std::pow(std::abs(x), std::max(settings.stickSteerExponent, 0.1f)), x);
+    return playerSteer_;
+  }
+  const float wanted = input.Steer();
+  const bool steeringIn = wanted != 0 && wanted * playerSteer_ >= 0 && std::abs(wanted) > std::abs(playerSteer_);
+  const float time = steeringIn ? settings.keySteerRiseTime : settings.keySteerFallTime;
+  if (time <= 0) {
+    playerSteer_ = wanted;
+  } else {
+    const float step = dt / time;
+    playerSteer_ =
+        std::abs(wanted - playerSteer_) <= step ? wanted : playerSteer_ + std::copysign(step, wanted - playerSteer_);
+  }
+  return playerSteer_;
 }
 
 void BikeController::ApplyGroundForces(RigidBody& rb, const DriveCommand& c, float dt) {

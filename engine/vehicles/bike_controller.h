@@ -61,6 +61,13 @@ struct BikeSettings {
   float maxLateralAcceleration = 16;  // m/s²: caps the turn rate
   float yawResponseTime = 0.12f;      // s
   float maxLeanDegrees = 22;          // into turns
+  // The player's steering: a held key steers in over keySteerRiseTime (s to
+  // full steer) and lets go over keySteerFallTime, and the stick's deflection
+  // is raised to stickSteerExponent, so a tap or a nudge corrects a line
+  // instead of changing lanes. 0 and 1: at once, linear.
+  float keySteerRiseTime = 0;
+  float keySteerFallTime = 0;
+  float stickSteerExponent = 1;
 
   float groundRollStiffness = 80;  // 1/s²
   float groundRollDamping = 14;    // 1/s
@@ -160,6 +167,8 @@ class BikeController : public Component {
   RigidBody* Body();
   void ConfigureWheels();
   DriveCommand ChooseCommand(const VehicleView& view);
+  // The player's steering this step, shaped by the settings above.
+  float PlayerSteer(const InputState& input, float dt);
   void ApplyGroundForces(RigidBody& rb, const DriveCommand& c, float dt);
   void ApplyStabilisers(RigidBody& rb, const DriveCommand& c, float dt);
   void FollowTween(RigidBody& rb);
@@ -188,6 +197,7 @@ class BikeController : public Component {
   int bodyContacts_ = 0;  // the bike's own colliders touching something
   float engineLoad_ = 0;
   float yawRate_ = 0;
+  float playerSteer_ = 0;
   // The rotation after each frame's tweens and its game time, for the flip rate.
   Quat lastSample_;
   Quat prevSample_;

@@ -77,12 +77,12 @@ void AddGate(World& world, GameObject& parent, float width, Color color) {
   AddRenderer(banner, MeshShape::kBox, {2 * half + 0.4f, 0.7f, 0.2f}, color);
 }
 
+}  // namespace
+
 float RoadWidthBelow(const CourseData& c, Vec3 p) {
   const auto hit = SurfaceBelow(c, p);
   return hit ? c.solids[static_cast<size_t>(hit->solid)].size.x : 8.0f;
 }
-
-}  // namespace
 
 std::vector<const CourseZoneObject*> CourseObjects::ZonesTagged(std::string_view tag) const {
   std::vector<const CourseZoneObject*> out;

@@ -76,4 +76,7 @@ struct CourseObjects {
 CourseObjects BuildCourse(engine::World& world, const CourseData& course, engine::GameObject* parent = nullptr,
                           bool active = true);
 
+// The width of the road piece under `point` (8 m where there is none).
+float RoadWidthBelow(const CourseData& course, engine::Vec3 point);
+
 }  // namespace airtime

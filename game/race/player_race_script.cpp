@@ -1,9 +1,13 @@
 #include "game/race/player_race_script.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/race/race_mode_igm.h"
+#include "game/stunt/checkpoint_gate.h"
 
 namespace airtime {
 
@@ -27,6 +31,7 @@ void PlayerRaceScript::Start() {
     if (LevelDataRaceModeScript* record = manager->ActiveRecord()) PathGroup = record->checkpoints;
   GetPathPoints();
   if (counter >= 0 && static_cast<size_t>(counter) < path.size()) Target = path[static_cast<size_t>(counter)];
+  lastPosition_ = transform().position();
 }
 
 void PlayerRaceScript::GetPathPoints() {
@@ -37,12 +42,17 @@ void PlayerRaceScript::GetPathPoints() {
 void PlayerRaceScript::Update() { NextPoint(); }
 
 void PlayerRaceScript::NextPoint() {
-  engine::GameObject* target = Target.Get();
-  if (!target) return;
-  if (engine::Distance(transform().position(), target->transform().position()) > DstanceFromPoint) return;
-  if (counter >= static_cast<int>(path.size()) - 1) return;
-  ++counter;
-  Target = path[static_cast<size_t>(counter)];
+  const engine::Vec3 now = transform().position();
+  const engine::Vec3 before = std::exchange(lastPosition_, now);
+  // A checkpoint passed wide or jumped counts once a later one is passed.
+  const int count = static_cast<int>(path.size());
+  for (int i = count - 2; i >= std::max(counter, 0); --i) {
+    const engine::GameObject* point = path[static_cast<size_t>(i)].Get();
+    if (!point || !PassesCheckpoint(*point, before, now, DstanceFromPoint)) continue;
+    counter = i + 1;
+    Target = path[static_cast<size_t>(counter)];
+    return;
+  }
 }
 
 void PlayerRaceScript::OnTriggerEnter(engine::Component& otherCollider) {
@@ -68,6 +78,7 @@ void PlayerRaceScript::Respawn() {
     at = transform().position();
   }
   transform().SetPosition(at);
+  lastPosition_ = at;
   if (RaceModeIGM* manager = managerScript.Get(); manager && manager->cameraRig)
     manager->cameraRig->transform().SetPosition(at);
   if (static_cast<size_t>(counter) < path.size() && path[static_cast<size_t>(counter)]) {

@@ -30,7 +30,7 @@ class PlayerRaceScript : public engine::Component {
 
   // Back to the last checkpoint reached, facing the next; nothing once the race is won.
   void Respawn();
-  // One checkpoint at most per frame.
+  // Every checkpoint passed since the last frame, up to the furthest, counts.
   void NextPoint();
   void GetPathPoints();
 
@@ -42,6 +42,7 @@ class PlayerRaceScript : public engine::Component {
   engine::Handle<engine::BikeController> riderController;
   engine::Handle<RaceModeIGM> managerScript;
   engine::Handle<engine::RigidBody> RB;
+  engine::Vec3 lastPosition_;
 };
 
 }  // namespace airtime

@@ -49,6 +49,8 @@ void RaceModeIGM::Start() {
   SpawnOpponentVehicle();
   StartRoutine(StartingRace());
   HideObjects();
+  // The lights can be paused; the riding controls wait for the release.
+  SetActive(PauseBtn, true);
   CheckSound();
   SetActive(MissionFailPanel, false);
   ParkIntroCamera();
@@ -181,6 +183,8 @@ engine::Routine RaceModeIGM::StartingRace() {
 }
 
 void RaceModeIGM::startRace() {
+  released_ = true;
+  useTimer = true;
   Release(Player.Get());
   for (auto& car : AICar) Release(car.Get());
 }
@@ -230,6 +234,8 @@ void RaceModeIGM::CheckPosition(int PositionNo, int type, engine::GameObject* ca
   }
   if (LevelFailInfo) LevelFailInfo->text = kOpponentWins;
   SetActive(MissionFailPanel, true);
+  // Lost is the result: the clock stops, so no time-up panel follows it.
+  useTimer = false;
 }
 
 void RaceModeIGM::LevelFinished() {
@@ -291,7 +297,10 @@ void RaceModeIGM::ResumeButton(engine::GameObject* panel) {
   world().SetTimeScale(1);
   DeactivatePanel(panel);
   SetListenerVolume(world(), 1);
-  ShowObjects();
+  if (released_)
+    ShowObjects();
+  else
+    SetActive(PauseBtn, true);
 }
 
 void RaceModeIGM::RestartLevel() { world().LoadScene(world().activeScene().buildIndex); }
@@ -313,9 +322,13 @@ void RaceModeIGM::SkipBtn() {
       camera->transform().SetParent(&cameraRig->transform());
   }
   SetActive(SkipButton, false);
-  ShowObjects();
+  // Skipped behind the lights, only the camera changes: the clock and the
+  // riding controls start at the release.
+  if (released_) {
+    ShowObjects();
+    useTimer = true;
+  }
   if (cameraRig) cameraRig->SetEnabled(true);
-  useTimer = true;
   if (LevelDataRaceModeScript* record = ActiveRecord()) SetActive(record->CameraPosition, false);
 }
 

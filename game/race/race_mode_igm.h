@@ -48,6 +48,8 @@ class RaceModeIGM : public engine::Component {
   engine::Handle<engine::GameObject> timeFinishedPanel;
   engine::Handle<engine::GameObject> NextBTN;
   engine::Handle<engine::GameObject> SkipButton;
+  // Shown through the start lights too (also one of OptionalItems).
+  engine::Handle<engine::GameObject> PauseBtn;
   engine::Handle<engine::GameObject> noRewardPanel;
   engine::Handle<engine::GameObject> controlButtons;
   engine::Handle<engine::Text> currentPoints;
@@ -70,6 +72,8 @@ class RaceModeIGM : public engine::Component {
   int currentLevel = 0;
   int points = 0;
   float timer = 0;
+  // The lights have let the riders go.
+  bool released() const { return released_; }
 
   // --- called by the finish line and the buttons ------------------------------
   // A vehicle crossed the finish line with PositionNo opponents before it; type 0 the player.
@@ -122,6 +126,7 @@ class RaceModeIGM : public engine::Component {
   engine::MaterialRef currentSkybox;
   engine::Handle<engine::GameObject> spawnPoint;
   bool useSteeringWheel = false;
+  bool released_ = false;
   int minutes = 0;
   int seconds = 0;
   engine::Handle<engine::GameObject> rigCamera_;

@@ -43,6 +43,7 @@
 #include "game/race/race_place.h"
 #include "game/scenes/menu_scene.h"
 #include "game/scenes/scene_objects.h"
+#include "game/scenes/stunt_courses.h"
 #include "game/scenes/stunt_hud_layout.h"
 #include "game/scenes/stunt_scenes.h"
 #include "game/stunt/stunt_manager_base.h"
@@ -158,9 +159,19 @@ GameObject& ManagerBtn(engine::World& world, std::string name, GameObject* paren
   return o;
 }
 
+// At race speed a key held for a moment should nudge the line, not change
+// lanes: the steering comes in over two seconds and lets go at once.
+engine::BikeSettings RaceBikeSettings(engine::BikeSettings s) {
+  s.keySteerRiseTime = 2.0f;
+  s.keySteerFallTime = 0.15f;
+  s.stickSteerExponent = 2;
+  return s;
+}
+
 GameObject& BuildRaceBike(engine::World& world, int index) {
   engine::PhysicsWorld::Install(world);
-  GameObject& bike = engine::BuildBike(world, "RaceBike" + std::to_string(index), {}, {}, StuntBikeSettings(index));
+  GameObject& bike =
+      engine::BuildBike(world, "RaceBike" + std::to_string(index), {}, {}, RaceBikeSettings(StuntBikeSettings(index)));
   bike.SetTag(FinishLine::kPlayerTag);
   auto& look = bike.AddComponent<engine::MeshRenderer>();
   look.size = {0.4f, 1.0f, 2.0f};
@@ -245,6 +256,7 @@ std::string RaceLevelRootName(int level) { return "RaceLevel" + std::to_string(l
 
 LevelDataRaceModeScript* BuildRaceLevel(engine::World& world, const CourseData& course, GameObject* parent) {
   CourseObjects built = BuildCourse(world, course, parent, /*active=*/false);
+  if (GameObject* points = built.checkpoints.Get()) AddCheckpointGates(course, *points);
   GameObject& root = *built.root;
   root.SetName(RaceLevelRootName(course.level));
   auto& record = root.AddComponent<LevelDataRaceModeScript>();
@@ -385,6 +397,7 @@ void BuildRaceScene(engine::World& world) {
   GameObject& controls = Obj(world, "Controls", &hud);
   manager.controlButtons = controls;
   manager.OptionalItems = {pauseBtn, resetBtn, controls, place.gameObject()};
+  manager.PauseBtn = pauseBtn;
   manager.SkipButton = ManagerBtn(world, "SkipButton", &hud, m, [](RaceModeIGM& g) { g.SkipBtn(); });
 
   GameObject& lights = Obj(world, "LightsPanel", &canvas, false);

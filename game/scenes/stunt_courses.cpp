@@ -18,6 +18,7 @@
 #include "game/stunt/add_force.h"
 #include "game/stunt/animation_handler.h"
 #include "game/stunt/autopilot_pace.h"
+#include "game/stunt/checkpoint_gate.h"
 #include "game/stunt/finish_ai.h"
 #include "game/stunt/ingame_manager.h"
 #include "game/stunt/jump_cam_handler.h"
@@ -188,8 +189,15 @@ std::vector<Handle<LevelDataScript>> StandIns(engine::World& world, LevelSet set
 
 }  // namespace
 
+void AddCheckpointGates(const CourseData& course, GameObject& checkpoints) {
+  const std::vector<GameObject*> points = checkpoints.children();
+  for (size_t i = 0; i < points.size() && i < course.path.size(); ++i)
+    points[i]->AddComponent<CheckpointGate>().halfWidth = 0.5f * RoadWidthBelow(course, course.path[i].position);
+}
+
 LevelCourse BuildStuntCourse(engine::World& world, const CourseData& course, GameObject* parent) {
   CourseObjects built = BuildCourse(world, course, parent, /*active=*/false);
+  if (GameObject* points = built.checkpoints.Get()) AddCheckpointGates(course, *points);
   GameObject& root = *built.root;
   root.SetName(LevelRootName(LevelSetOf(course.mode), course.mode == CourseMode::kFreeRide ? 1 : course.level));
   auto& record = root.AddComponent<LevelDataScript>();

@@ -18,6 +18,10 @@ namespace airtime {
 // Builds `course` under `parent`, its root inactive until the manager plays it.
 LevelCourse BuildStuntCourse(engine::World& world, const CourseData& course, engine::GameObject* parent);
 
+// Gives each path point under `checkpoints` (one per `course.path` entry, in
+// order) the gate across the road it stands on.
+void AddCheckpointGates(const CourseData& course, engine::GameObject& checkpoints);
+
 // The level records of `set` from the course files, built under `parent`:
 // element 0 empty, element N level N (the free-ride set: its course at 1).
 // A level whose file has errors stays empty, its errors logged; when no file

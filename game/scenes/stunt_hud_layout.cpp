@@ -161,6 +161,9 @@ void LayOutStuntHud(engine::World& world) {
           Place(*item, kTopLeft, {200, 56}, {120, 40});
         } else if (i == "BikeReadyIcon") {
           Place(*item, kTopLeft, {64, 64}, {60, 110});
+        } else if (i == "JumpSign") {
+          Place(*item, kTop, {520, 50}, {0, 170});
+          if (auto* t = item->GetComponent<engine::Text>()) t->fontSize = 34;
         } else if (i == "Testing") {
           Place(*item, kTopLeft, {300, 30}, {170, 150});
         } else if (i == "Controls") {

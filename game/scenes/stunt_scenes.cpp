@@ -31,6 +31,7 @@
 #include "game/stunt/coin_movement.h"
 #include "game/stunt/head_follow.h"
 #include "game/stunt/ingame_manager.h"
+#include "game/stunt/jump_speed_sign.h"
 #include "game/stunt/level_course.h"
 #include "game/stunt/levels_handler_new.h"
 #include "game/stunt/old_bike_handler.h"
@@ -198,6 +199,11 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
   GameObject& hud = Obj(world, "HUD", &canvas);
   manager.TimeShow = &Label(world, "TimeShow", "00:00", &hud);
   manager.Testing = &Label(world, "Testing", "", &hud);
+  if (kind != StuntScene::kFreeRide) {
+    engine::Text& sign = Label(world, "JumpSign", "", &hud);
+    sign.gameObject().SetActive(false);
+    hud.AddComponent<JumpSpeedSign>().label = &sign;
+  }
   // A diagnostic: only a debug run shows it.
   const auto* render = world.GetService<engine::RenderSettings>();
   manager.Testing->gameObject().SetActive(render && render->debugHud);

@@ -1,5 +1,7 @@
 #include "game/stunt/look_at_target.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/renderer.h"
@@ -11,13 +13,36 @@ namespace airtime {
 namespace {
 constexpr float kFinalJumpSeconds = 4;
 constexpr float kAnimationSeconds = 1;
+// Shorter hops (a seam, the lip) are not the jump's landing.
+constexpr float kJumpAirSeconds = 0.5f;
+// The landing is seen from the jump's camera before it goes back behind the bike.
+constexpr float kAfterLandingSeconds = 0.3f;
 }  // namespace
 
 void LookATTarget::LateUpdate() {
   if (engine::GameObject* target = Target.Get()) transform().LookAt(target->transform().position(), engine::Vec3::Up());
+  if (untilLanding_) WatchForLanding();
 }
 
-void LookATTarget::CamAnimFinal() { WatchFromCamPos(kFinalJumpSeconds); }
+void LookATTarget::CamAnimFinal() {
+  WatchFromCamPos(kFinalJumpSeconds);
+  untilLanding_ = parkedCamera_.Get() != nullptr;
+  airSeen_ = 0;
+}
+
+void LookATTarget::WatchForLanding() {
+  engine::BikeCameraRig* rig = CameraAnim ? CameraAnim->GetComponent<engine::BikeCameraRig>() : nullptr;
+  const engine::BikeController* bike = rig ? rig->bikeScript.Get() : nullptr;
+  if (!bike || !parkedCamera_) {
+    untilLanding_ = false;
+    return;
+  }
+  airSeen_ = std::max(airSeen_, bike->airTime());
+  if (!bike->grounded || airSeen_ < kJumpAirSeconds) return;
+  untilLanding_ = false;
+  CancelScheduled("CameraparentNull");
+  Schedule("CameraparentNull", kAfterLandingSeconds, [this] { CameraparentNull(); });
+}
 
 void LookATTarget::CamAnimation() { WatchFromCamPos(kAnimationSeconds); }
 
@@ -45,6 +70,7 @@ void LookATTarget::WatchFromCamPos(float seconds) {
 }
 
 void LookATTarget::CameraparentNull() {
+  untilLanding_ = false;
   engine::BikeCameraRig* rig = CameraAnim ? CameraAnim->GetComponent<engine::BikeCameraRig>() : nullptr;
   if (!rig) return;
   if (engine::GameObject* camera = parkedCamera_.Get()) camera->transform().SetParent(&rig->transform());

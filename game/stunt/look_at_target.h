@@ -20,7 +20,8 @@ class LookATTarget : public engine::Component {
   engine::Handle<jumpCamHandler> CamPosScript;
 
   void LateUpdate() override;
-  // The camera watches the jump from the zone's position for 4 s.
+  // The camera watches the jump from the zone's position: 4 s at most, and
+  // back behind the bike a moment after it lands.
   void CamAnimFinal();
   // The same for 1 s.
   void CamAnimation();
@@ -29,8 +30,11 @@ class LookATTarget : public engine::Component {
 
  private:
   void WatchFromCamPos(float seconds);
+  void WatchForLanding();
 
   engine::Handle<engine::GameObject> parkedCamera_;
+  bool untilLanding_ = false;
+  float airSeen_ = 0;
 };
 
 }  // namespace airtime

@@ -1,6 +1,8 @@
 #include "game/stunt/player_script.h"
 
+#include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -14,6 +16,7 @@
 #include "game/progress/world_services.h"
 #include "game/stunt/add_force.h"
 #include "game/stunt/animation_handler.h"
+#include "game/stunt/checkpoint_gate.h"
 #include "game/stunt/ingame_manager.h"
 #include "game/stunt/jump_cam_handler.h"
 #include "game/stunt/levels_handler_new.h"
@@ -82,7 +85,16 @@ void PlayerScript::Start() {
   }
   RB = GetComponent<engine::RigidBody>();
   lastGrounded_ = transform().position();
+  lastPosition_ = transform().position();
   SetAutopilotPath();
+  if (LevelDataScript* record = manager ? manager->ActiveRecord() : nullptr; record && record->checkpoints) {
+    std::vector<engine::Handle<engine::GameObject>> points;
+    CollectActive(*record->checkpoints, points);
+    float lowest = transform().position().y;
+    for (const auto& p : points)
+      if (p) lowest = std::min(lowest, p->transform().position().y);
+    fallFloor_ = lowest - kFallBelowCourse;
+  }
 }
 
 void PlayerScript::SetAutopilotPath() {
@@ -105,6 +117,7 @@ void PlayerScript::GetPathPoints() {
 void PlayerScript::Update() {
   const bool freeMode = managerScript && managerScript->FreeMode;
   if (!freeMode) NextPoint();
+  if (transform().position().y < fallFloor_ && !(splinee && splinee->isActiveAndEnabled())) Respawn();
   if (BikeScript && BikeScript->grounded && !BikeScript->crash) lastGrounded_ = transform().position();
   if (BikeScript && BikeScript->grounded && Startfliping) {
     StartRoutine(WaitForBikeCrashing());
@@ -117,11 +130,20 @@ void PlayerScript::Update() {
 }
 
 void PlayerScript::NextPoint() {
-  engine::GameObject* target = Target.Get();
-  if (!target) return;
-  if (engine::Distance(transform().position(), target->transform().position()) > DstanceFromPoint) return;
+  const engine::Vec3 now = transform().position();
+  const engine::Vec3 before = std::exchange(lastPosition_, now);
+  // A point jumped over or passed wide counts once a later one is passed.
   const int count = static_cast<int>(path.size());
-  if (counter >= count - 1) return;
+  int passed = -1;
+  for (int i = std::max(counter, 0); i < count - 1; ++i)
+    if (const engine::GameObject* point = path[static_cast<size_t>(i)].Get();
+        point && PassesCheckpoint(*point, before, now, DstanceFromPoint))
+      passed = i;
+  while (counter <= passed) AdvancePoint();
+}
+
+void PlayerScript::AdvancePoint() {
+  const int count = static_cast<int>(path.size());
   if (counter >= 1 && managerScript) {
     if (LevelDataScript* record = managerScript->ActiveRecord()) {
       auto marker = [record](int index) -> engine::GameObject* {
@@ -146,8 +168,13 @@ void PlayerScript::Respawn() {
     point = path[static_cast<size_t>(counter - 1)].Get();
   else if (managerScript && managerScript->FreeMode)
     point = FreeRideSafePoint();
+  else if (managerScript)
+    // No point reached yet (the bike rolled back off the start): a reset that
+    // only stopped it would leave it falling for ever.
+    point = managerScript->spawnPoint.Get();
   if (!point) return;
   transform().SetPositionAndRotation(point->transform().position(), point->transform().rotation());
+  lastPosition_ = point->transform().position();
   // The rig jumps with the bike and takes its camera home: a camera moved on its
   // own would stay off the rig, far from the bike.
   if (managerScript && managerScript->BikeCam) managerScript->BikeCam->Set();
@@ -233,7 +260,7 @@ void PlayerScript::OnTriggerEnter(engine::Component& otherCollider) {
 void PlayerScript::RotateUpBike() {
   if (LevelsHandlerNew::showOldBike) return;
   auto& tweens = engine::TweenSystem::Of(world());
-  tweens.LocalRotateLiteral(transform(), {-350, 0, 0}, 1.0f);
+  tweens.LocalRotateLiteral(transform(), {-350, 0, 0}, 1.0f, /*headingNearStart=*/true);
   tweens.DelayedCall(
       1.5f, [this] { FlipAnimationComplete(); }, engine::Handle<engine::Object>(this));
 }
@@ -242,25 +269,25 @@ void PlayerScript::RotateRightBike() {
   if (LevelsHandlerNew::showOldBike) return;
   world().SetTimeScale(0.8f);
   auto& tweens = engine::TweenSystem::Of(world());
-  tweens.LocalRotateLiteral(transform(), {-320, 360, 0}, 1.5f);
+  tweens.LocalRotateLiteral(transform(), {-320, 360, 0}, 1.5f, /*headingNearStart=*/true);
   tweens.DelayedCall(
       2.5f, [this] { FlipAnimationComplete2(); }, engine::Handle<engine::Object>(this));
 }
 
 void PlayerScript::RotateDownBike() {
   auto& tweens = engine::TweenSystem::Of(world());
-  tweens.LocalRotateLiteral(transform(), {360, 0, 0}, 1.0f);
+  tweens.LocalRotateLiteral(transform(), {360, 0, 0}, 1.0f, /*headingNearStart=*/true);
   tweens.DelayedCall(
       1.5f, [this] { FlipAnimationComplete(); }, engine::Handle<engine::Object>(this));
 }
 
 void PlayerScript::FlipAnimationComplete() {
-  engine::TweenSystem::Of(world()).LocalRotateLiteral(transform(), {0, 0, 0}, 1.0f);
+  engine::TweenSystem::Of(world()).LocalRotateLiteral(transform(), {0, 0, 0}, 1.0f, /*headingNearStart=*/true);
   Startfliping = true;
 }
 
 void PlayerScript::FlipAnimationComplete2() {
-  engine::TweenSystem::Of(world()).LocalRotateLiteral(transform(), {0, 0, 0}, 1.0f);
+  engine::TweenSystem::Of(world()).LocalRotateLiteral(transform(), {0, 0, 0}, 1.0f, /*headingNearStart=*/true);
   world().SetTimeScale(1);
 }
 

@@ -27,6 +27,8 @@ class PlayerScript : public engine::Component {
 
   static constexpr float kBoostSpeed = 10;
   static constexpr int32_t kFlipCoins = 100;
+  // A bike this far below the course's lowest point has missed every fall zone.
+  static constexpr float kFallBelowCourse = 50;
 
   engine::Handle<engine::BikeController> BikeScript;
   engine::Handle<IngameManager> managerScript;
@@ -47,8 +49,9 @@ class PlayerScript : public engine::Component {
   bool freeze = false;
   bool usevelocity = false;
 
-  // Puts the bike at the last reached path point with zero velocity; in free
-  // ride (no path) at the course point nearest where it last had a wheel down.
+  // Puts the bike at the last reached path point with zero velocity; before
+  // the first one at the spawn, facing the course; in free ride (no path) at
+  // the course point nearest where it last had a wheel down.
   void Respawn();
   // Flips: a loop forward, a twist (at time scale 0.8), a loop backward.
   void RotateUpBike();
@@ -56,7 +59,8 @@ class PlayerScript : public engine::Component {
   void RotateDownBike();
   // Ends a spline ride: bike controller back, optional stop or push.
   void removeWaypoint();
-  // One step of path following.
+  // One step of path following: every point passed since the last frame, up
+  // to the furthest, counts (the last point is only ever a target).
   void NextPoint();
   // Every active transform below PathGroup, depth first.
   void GetPathPoints();
@@ -73,6 +77,8 @@ class PlayerScript : public engine::Component {
   void OnTriggerEnter(engine::Component& otherCollider) override;
 
  private:
+  // The target is passed: markers switch, the next point becomes the target.
+  void AdvancePoint();
   void FlipAnimationComplete();
   void FlipAnimationComplete2();
   engine::Routine WaitForBikeCrashing();
@@ -90,6 +96,8 @@ class PlayerScript : public engine::Component {
   uint64_t respawnSubscription_ = 0;
   bool gravityBeforeRide_ = true;
   engine::Vec3 lastGrounded_;
+  float fallFloor_ = -1e9f;
+  engine::Vec3 lastPosition_;
 };
 
 }  // namespace airtime

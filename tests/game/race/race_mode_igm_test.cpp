@@ -66,22 +66,54 @@ TEST(RaceStartLights, RedOneByOneThenAllGreenReleaseAt5_5sAndThePanelSlidesAway)
   EXPECT_FALSE(m.LightsPanel->GetComponent<engine::Animator>()->GetBool(RaceModeIGM::kSlideDown));
 }
 
-TEST(RaceStartLights, APauseHoldsTheLightsTheHoldAndTheClock) {
+TEST(RaceStartLights, ThePauseButtonHoldsTheLightsTheHoldAndTheClock) {
   RaceGame g;
   RaceModeIGM& m = g.manager();
+  const float levelTime = m.ActiveRecord()->LevelTimer;
   g.game->Seconds(2.0);
-  EXPECT_FALSE(g.game->IsActive("PauseBtn")) << "the riding buttons come with the release";
-  m.PauseButton(m.PausePanel.Get());
+  EXPECT_TRUE(g.game->IsActive("PauseBtn")) << "the lights can be paused";
+  EXPECT_FALSE(g.game->IsActive("ResetCar")) << "the riding buttons come with the release";
+  ASSERT_TRUE(g.game->Click("PauseBtn"));
   EXPECT_EQ(g.world().timeScale(), 0.0f);
   g.game->Seconds(10.0);
   EXPECT_EQ(LightSprites(m)[0], "") << "no light while paused";
   EXPECT_EQ(g.body().constraints(), RigidbodyConstraints::FreezePositionZ);
   EXPECT_TRUE(g.Shown(m.PausePanel));
   ASSERT_TRUE(g.game->Click("ResumeButton"));
+  EXPECT_TRUE(g.game->IsActive("PauseBtn"));
+  EXPECT_FALSE(g.Shown(m.controlButtons)) << "still behind the lights";
   g.game->Seconds(0.6);
   EXPECT_EQ(LightSprites(m)[0], m.RedLight) << "2.5 s of game time, whatever the pause";
+  EXPECT_EQ(m.timer, levelTime);
   g.game->Seconds(3.0);
   EXPECT_EQ(g.body().constraints(), RigidbodyConstraints::None);
+  EXPECT_TRUE(g.Shown(m.controlButtons));
+  EXPECT_LT(m.timer, levelTime);
+}
+
+TEST(RaceStartLights, SkipEndsOnlyTheIntroCameraTheClockStartsAtTheRelease) {
+  RaceGame g;
+  RaceModeIGM& m = g.manager();
+  const float levelTime = m.ActiveRecord()->LevelTimer;
+  const std::string shown = m.TimeShow->text;
+  g.game->Seconds(1.5);
+  ASSERT_TRUE(g.game->Click("SkipButton"));
+  EXPECT_FALSE(g.game->IsActive("SkipButton"));
+  EXPECT_TRUE(m.cameraRig->isActiveAndEnabled()) << "the camera is the rider's";
+  double now = 1.5;
+  for (; !m.released(); now += 1.0 / 60) {
+    g.game->Frames(1);
+    ASSERT_LT(now, 6.0);
+    if (m.released()) break;
+    ASSERT_EQ(m.timer, levelTime) << "at " << now << " s";
+    ASSERT_EQ(m.TimeShow->text, shown);
+    ASSERT_FALSE(g.Shown(m.controlButtons));
+    ASSERT_FALSE(g.game->IsActive("ResetCar"));
+  }
+  EXPECT_NEAR(now, 5.5, 0.05);
+  g.game->Seconds(1.0);
+  EXPECT_NEAR(m.timer, levelTime - 1.0f, 0.05f);
+  EXPECT_TRUE(g.Shown(m.controlButtons));
 }
 
 TEST(RaceStartLights, ThrottleBehindTheLightsMovesNoBikeAlongTheRoad) {
@@ -174,11 +206,27 @@ TEST_P(RaceFinishOrder, TheLineStartsAtZeroSoOnlyAPlayerCrossingFirstWins) {
     EXPECT_EQ(m.LevelFailInfo->text, "Opponent Wins...");
     const float before = m.timer;
     g.game->Seconds(1.0);
-    EXPECT_LT(m.timer, before) << "a lost race keeps its clock running";
+    EXPECT_EQ(m.timer, before) << "a lost race stops its clock";
     EXPECT_EQ(g.Key(kUnlockedRaceLevels), -1);
   } else {
     EXPECT_EQ(g.Key(kUnlockedRaceLevels), 2);
   }
+}
+
+TEST(RaceLoss, ShowsOnlyTheLostPanelAMinuteLater) {
+  RaceGame g;
+  RaceModeIGM& m = g.manager();
+  g.game->Seconds(6.0);
+  m.timer = 30;
+  FinishLine& line = *g.world().FindObjectOfType<FinishLine>();
+  g.world().SendTriggerEnter(line.gameObject(), *g.opponent(0).GetComponent<engine::BoxCollider>());
+  g.world().SendTriggerEnter(line.gameObject(), *g.bike().GetComponent<engine::BoxCollider>());
+  ASSERT_TRUE(g.Shown(m.MissionFailPanel));
+  g.game->Seconds(60.0);
+  EXPECT_TRUE(g.Shown(m.MissionFailPanel));
+  EXPECT_FALSE(g.Shown(m.timeFinishedPanel)) << "no time-up over the lost panel";
+  EXPECT_FALSE(g.Shown(m.MissionCompletePanel));
+  EXPECT_EQ(m.timer, 30.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RaceFinishOrder,

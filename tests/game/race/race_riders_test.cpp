@@ -13,6 +13,7 @@
 #include "game/race/opponent_follow.h"
 #include "game/race/opponent_pace.h"
 #include "game/race/race_place.h"
+#include "game/stunt/checkpoint_gate.h"
 #include "tests/game/race/race_fixture.h"
 
 namespace airtime::test {
@@ -28,27 +29,29 @@ void HoldStill(RaceGame& g) {
   g.body().SetIsKinematic(true);
 }
 
-TEST(RaceRider, TakesOneCheckpointAFrameOnlyWithinReachAndKeepsTheLastAsTarget) {
+TEST(RaceRider, CountsACheckpointCrossedOnTheRoadOrReachedAndEveryOneBeforeIt) {
   RaceGame g;
   PlayerRaceScript& rider = g.rider();
   HoldStill(g);
   ASSERT_GE(rider.path.size(), 4u);
   EXPECT_EQ(rider.counter, 0);
-  // Beside checkpoint 0, farther than the reach: nothing.
-  g.bike().transform().SetPosition(PointAt(rider, 0) + engine::Vec3{rider.DstanceFromPoint + 0.5f, 0, 0});
-  g.game->Frames(3);
-  EXPECT_EQ(rider.counter, 0);
-  // Checkpoint 1 alone does not count before checkpoint 0.
-  g.bike().transform().SetPosition(PointAt(rider, 1));
-  g.game->Frames(3);
-  EXPECT_EQ(rider.counter, 0);
-  // Two checkpoints within reach at once: one per frame.
-  rider.DstanceFromPoint = 1000;
+  const engine::Transform& first = rider.path[0]->transform();
+  const engine::Vec3 ahead = first.rotation() * engine::Vec3::Forward();
+  const engine::Vec3 across = first.rotation() * engine::Vec3::Right();
+  const float half = rider.path[0]->GetComponent<CheckpointGate>()->halfWidth;
+  // Past checkpoint 0 beside the road: nothing.
+  g.bike().transform().SetPosition(PointAt(rider, 0) - ahead * 2.0f + across * (half + 2));
   g.game->Frames(1);
-  EXPECT_EQ(rider.counter, 1);
+  g.bike().transform().SetPosition(PointAt(rider, 0) + ahead * 2.0f + across * (half + 2));
+  g.game->Frames(1);
+  EXPECT_EQ(rider.counter, 0);
+  // Checkpoint 1 reached: checkpoint 0, missed, counts with it.
+  g.bike().transform().SetPosition(PointAt(rider, 1));
   g.game->Frames(1);
   EXPECT_EQ(rider.counter, 2);
-  g.game->Frames(static_cast<int>(rider.path.size()) + 5);
+  // Every checkpoint within reach at once: the furthest counts, and the last stays the target.
+  rider.DstanceFromPoint = 1000;
+  g.game->Frames(1);
   EXPECT_EQ(rider.counter, static_cast<int>(rider.path.size()) - 1);
   EXPECT_EQ(rider.Target.Get(), rider.path.back().Get());
 }

@@ -157,23 +157,6 @@ std::vector<engine::SplineMover*> Rivals(StuntGame& g) {
   return out;
 }
 
-struct ShippedLevel {
-  const char* scene;
-  int level;
-};
-
-std::string LevelName(const ShippedLevel& l) {
-  return std::string(l.scene[0] == '2' ? "Career" : "Racing") + std::to_string(l.level);
-}
-void PrintTo(const ShippedLevel& l, std::ostream* os) { *os << LevelName(l); }
-
-std::vector<ShippedLevel> AllLevels() {
-  std::vector<ShippedLevel> out;
-  for (int level = 1; level <= kCareerStuntLevelCount; ++level) out.push_back({"2", level});
-  for (int level = 1; level <= kRacingStuntLevelCount; ++level) out.push_back({"4", level});
-  return out;
-}
-
 class AutopilotRides : public ::testing::TestWithParam<ShippedLevel> {};
 
 TEST_P(AutopilotRides, FromSpawnToFinishWithinTheTimer) {
@@ -243,7 +226,7 @@ TEST_P(AutopilotRides, FromSpawnToFinishWithinTheTimer) {
   EXPECT_TRUE(g.game->IsActive("MissionCompletePanel") || g.game->IsActive("dialogueRateUs"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, AutopilotRides, ::testing::ValuesIn(AllLevels()),
+INSTANTIATE_TEST_SUITE_P(Shipped, AutopilotRides, ::testing::ValuesIn(AllShippedLevels()),
                          [](const ::testing::TestParamInfo<ShippedLevel>& row) { return LevelName(row.param); });
 
 // A player holding the throttle is never left standing on a road, however

@@ -85,15 +85,26 @@ TEST(StuntRider, RespawnPutsTheBikeOnTheLastReachedPoint) {
               std::hypot(rig.distance, rig.height), 1e-3f);
 }
 
-TEST(StuntRider, RespawnBeforeAnyPointOnlyStopsTheBike) {
+TEST(StuntRider, RespawnBeforeAnyPointGoesBackToTheSpawnFacingTheCourse) {
   StuntGame g("2", CareerLevel(5));
   g.Begin();
   g.Float();
   MoveBike(g, {2, 1, 5});
   g.body().SetVelocity({0, 0, 9});
   g.EnterNew("collider");
-  ExpectNear(g.bike().transform().position(), {2, 1, 5});
+  const engine::Transform& spawn = g.manager().spawnPoint->transform();
+  ExpectNear(g.bike().transform().position(), spawn.position());
+  EXPECT_LT(engine::Angle(g.bike().transform().rotation(), spawn.rotation()), 0.1f);
   ExpectNear(g.body().velocity(), engine::Vec3::Zero());
+}
+
+TEST(StuntRider, ABikeFarBelowTheCourseComesBackWithoutAFallZone) {
+  StuntGame g("2", CareerLevel(5));
+  g.Begin();
+  g.Float();
+  MoveBike(g, g.manager().spawnPoint->transform().position() + engine::Vec3{300, -200, 0});
+  g.game->Frames(1);
+  ExpectNear(g.bike().transform().position(), g.manager().spawnPoint->transform().position());
 }
 
 TEST(StuntRider, AFallZoneRespawns) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/rigid_body.h"
 #include "game/progress/progress_keys.h"
+#include "game/scenes/stunt_scenes.h"
 #include "game/stunt/ingame_manager.h"
 #include "game/stunt/levels_handler_new.h"
 #include "game/stunt/player_script.h"
@@ -103,6 +105,25 @@ class StuntGame {
   engine::LogCapture log;
   std::unique_ptr<SceneTestContext> game;
 };
+
+// A shipped stunt level: its scene ("2" the career, "4" the racing set) and number.
+struct ShippedLevel {
+  const char* scene;
+  int level;
+};
+
+inline std::string LevelName(const ShippedLevel& l) {
+  return std::string(l.scene[0] == '2' ? "Career" : "Racing") + std::to_string(l.level);
+}
+inline void PrintTo(const ShippedLevel& l, std::ostream* os) { *os << LevelName(l); }
+
+// Every career level, then every level of the racing set.
+inline std::vector<ShippedLevel> AllShippedLevels() {
+  std::vector<ShippedLevel> out;
+  for (int level = 1; level <= kCareerStuntLevelCount; ++level) out.push_back({"2", level});
+  for (int level = 1; level <= kRacingStuntLevelCount; ++level) out.push_back({"4", level});
+  return out;
+}
 
 inline bool IsActive(const engine::Handle<engine::GameObject>& object) { return object && object->activeInHierarchy(); }
 
