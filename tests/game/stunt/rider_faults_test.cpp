@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,10 +13,12 @@
 #include <fmt/format.h>
 
 #include "engine/core/input_state.h"
+#include "engine/vehicles/bike_autopilot.h"
 #include "engine/vehicles/bike_camera_rig.h"
 #include "game/scenes/stunt_scenes.h"
 #include "game/stunt/autopilot_pace.h"
 #include "game/stunt/checkpoint_gate.h"
+#include "game/stunt/jump_speed_sign.h"
 #include "game/stunt/levels_handler_new.h"
 #include "tests/game/stunt/stunt_fixture.h"
 #include "tests/support/gate_walk.h"
@@ -167,6 +170,64 @@ TEST_P(LoopOffHeading, StaysALoop) {
 
 INSTANTIATE_TEST_SUITE_P(Career4, LoopOffHeading, ::testing::Values(355.0f, 5.0f),
                          [](const auto& row) { return fmt::format("Heading{:.0f}", row.param); });
+
+// Steers as the autopilot does, the throttle always wide open.
+struct FlatOutRider : engine::Component, engine::DriveBrain {
+  engine::BikeAutopilot* pilot = nullptr;
+  bool Decide(const engine::VehicleView& v, engine::DriveCommand& out) override {
+    if (!pilot->Decide(v, out)) return false;
+    out.throttle = 1;
+    out.brake = 0;
+    return true;
+  }
+};
+
+// Career 4's second kicker is built for 16 m/s and a rider flat out comes at
+// it far faster: the sign says to slow down before the lip.
+TEST(JumpSign, TellsARiderFlatOutAtCareerFoursSecondKickerToSlowDownBeforeTheLip) {
+  StuntGame g("2", {{"CurrentLevel", 4}, {"SelectedVehicle", 1}, {"car1", 1}});
+  g.Begin();
+  auto* pilot = g.bike().GetComponent<engine::BikeAutopilot>();
+  ASSERT_NE(pilot, nullptr);
+  pilot->onlyWithAutopilotInput = false;
+  pilot->SetEnabled(false);
+  if (auto* pace = g.bike().GetComponent<AutopilotPace>()) pace->SetEnabled(false);
+  g.bike().AddComponent<FlatOutRider>().pilot = pilot;
+  const auto* speeds = g.record().GetComponent<LevelPathSpeeds>();
+  ASSERT_NE(speeds, nullptr);
+  ASSERT_GE(speeds->takeOffs.size(), 2u);
+  const TakeOff& second = speeds->takeOffs[1];
+  const std::string slowDown = JumpSpeedSign::kSlowDown;
+  bool told = false;
+  float fastest = 0;
+  for (double t = 0; t < 60 && g.rider().counter <= second.pointAfter; t += 1.0 / 60) {
+    g.game->Frames(1);
+    if (g.rider().counter != second.pointAfter) continue;
+    const engine::Vec3 dir = (second.lip - second.kickerStart).Normalized();
+    if (engine::Dot(g.bike().transform().position() - second.lip, dir) > 0) break;
+    fastest = std::max(fastest, g.controller().ForwardSpeed());
+    told = told || g.game->TextOf("JumpSign") == slowDown;
+  }
+  EXPECT_GT(fastest, second.speed + 3) << "flat out is well over the jump's speed";
+  EXPECT_TRUE(told) << "no \"" << slowDown << "\" before the lip";
+}
+
+TEST(JumpSign, AdviceFollowsTheSpeedTheBikeWouldLeaveTheLipAt) {
+  TakeOff t;
+  t.kickerStart = {0, 0, 0};
+  t.lip = {0, 2, 8};
+  t.speed = 16;
+  struct Case {
+    float speed, along;
+    const char* advice;
+  } const cases[] = {
+      {24, -20, JumpSpeedSign::kSlowDown}, {10, -20, JumpSpeedSign::kFaster},    {17.2f, -20, JumpSpeedSign::kHold},
+      {16, 7.9f, JumpSpeedSign::kHold},    {18, 7.9f, JumpSpeedSign::kSlowDown},
+  };
+  for (const Case& c : cases)
+    EXPECT_STREQ(JumpSpeedSign::Advice(t, c.speed, c.along, 9.81f, 0.3f, 0.0012f), c.advice)
+        << c.speed << " m/s at " << c.along;
+}
 
 TEST(FinalJumpCamera, IsBackBehindTheBikeWithinASecondOfTheLanding) {
   StuntGame g("2", {{"CurrentLevel", 7}, {"SelectedVehicle", 4}, {"car4", 1}});
