@@ -47,21 +47,36 @@ std::string_view ConsentStatusName(ConsentStatus status) {
 
 void ConsentForm::Show(ConsentDone onDismissed) { sdk_->ShowForm(std::move(onDismissed)); }
 
+KeptConsent ParseKeptConsent(std::string_view content) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (content.starts_with(kByteOrderMark)) content.remove_prefix(kByteOrderMark.size());
+  constexpr std::string_view kBlanks = " \t\r\n\v\f";
+  const size_t first = content.find_first_not_of(kBlanks);
+  content = first == std::string_view::npos ? std::string_view() : content.substr(first);
+  content = content.substr(0, content.find_last_not_of(kBlanks) + 1);
+  if (content == kConsentText) return {ConsentChoice::kConsent, false};
+  if (content == kDoNotConsentText) return {ConsentChoice::kDoNotConsent, false};
+  return {ConsentChoice::kDoNotConsent, true};
+}
+
 ConsentSdk::ConsentSdk(World& world, ConsentSdkConfig config)
     : world_(world), config_(std::move(config)), worker_(config_.lockstep) {
   const std::filesystem::path file = AnswerFile();
   std::error_code ec;
   if (file.empty() || !std::filesystem::exists(file, ec)) return;
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  if (line == kConsentText) {
-    choice_ = ConsentChoice::kConsent;
-  } else if (line == kDoNotConsentText) {
-    choice_ = ConsentChoice::kDoNotConsent;
-  } else {
-    LogError("Consent SDK: {}: line 1: '{}' is not '{}' or '{}'; the kept answer is ignored", file.string(), line,
-             kConsentText, kDoNotConsentText);
+  // An answer is one word; a longer file is damage whatever follows.
+  constexpr std::streamsize kLongestAnswer = 256;
+  std::ifstream in(file, std::ios::binary);
+  std::string content(static_cast<size_t>(kLongestAnswer) + 1, '\0');
+  in.read(content.data(), kLongestAnswer + 1);
+  content.resize(static_cast<size_t>(in.gcount()));
+  const KeptConsent kept = ParseKeptConsent(content);
+  choice_ = kept.choice;
+  if (kept.damaged) {
+    std::string shown = content.substr(0, content.find('\n'));
+    if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+    LogError("Consent SDK: {}: '{}' is not '{}' or '{}'; read as '{}' until the player answers again", file.string(),
+             shown, kConsentText, kDoNotConsentText, kDoNotConsentText);
   }
 }
 
@@ -149,8 +164,20 @@ void ConsentSdk::BuildFormObjects() {
   Label(world_, "ConsentFormText", card,
         "Airtime and its ad partners would like to use data from this device to show ads that suit you.", 24,
         anchors::kCentre, {760, 60}, {0, -60});
-  Label(world_, "ConsentFormHint", card, "Ads appear either way; this only decides whether they may suit you.", 20,
+  Label(world_, "ConsentFormHint", card,
+        "Ads appear either way; this only decides whether they may suit you. Change it any time in Settings.", 20,
         anchors::kCentre, {760, 40}, {0, 0});
+  if (!config_.privacyPolicyUrl.empty()) {
+    GameObject& link = world_.CreateObject("ConsentFormPrivacyPolicy", &card);
+    link.AddComponent<Image>().color = Color{0.88f, 0.89f, 0.92f, 1};
+    link.AddComponent<Button>().AddListener([this] {
+      if (Device* device = world_.GetService<Device>()) device->OpenURL(config_.privacyPolicyUrl);
+    });
+    RectOf(link).Place(anchors::kCentre, {260, 44}, {0, 55});
+    Label(world_, "ConsentFormPrivacyPolicyLabel", link, "Privacy policy", 22, anchors::kCentre, {260, 44}, {0, 0})
+        .GetComponent<Text>()
+        ->color = Color{0.10f, 0.35f, 0.75f, 1};
+  }
 
   auto button = [&](const char* name, const char* labelName, const char* text, float x, Color color,
                     ConsentChoice choice) {
@@ -181,6 +208,7 @@ void ConsentSdk::Answer(ConsentChoice choice) {
   if (GameObject* form = form_.Get()) world_.Destroy(*form);
   form_.Reset();
   LogInfo("Consent SDK: the player chose '{}'", choice == ConsentChoice::kConsent ? kConsentText : kDoNotConsentText);
+  if (answerListener_) answerListener_(choice);
   ConsentDone done = std::move(onDismissed_);
   onDismissed_ = nullptr;
   const std::filesystem::path file = AnswerFile();
@@ -212,6 +240,8 @@ void ConsentSdk::Reset() {
   if (const auto file = AnswerFile(); !file.empty()) std::filesystem::remove(file, ec);
   LogInfo("Consent SDK: consent information reset");
 }
+
+void ConsentSdk::ShowPrivacyOptionsForm(ConsentDone onDismissed) { ShowForm(std::move(onDismissed)); }
 
 void ConsentSdk::Update(float /*dt*/) { worker_.Update(world_.time().unscaledTime); }
 

@@ -10,7 +10,8 @@
 //
 // A shown form is a panel of scene objects over whatever scene is showing
 // (it survives scene loads until answered): "ConsentForm" with the buttons
-// "ConsentFormConsent" and "ConsentFormDoNotConsent".
+// "ConsentFormConsent" and "ConsentFormDoNotConsent" and the privacy-policy
+// link "ConsentFormPrivacyPolicy".
 
 #include <filesystem>
 #include <functional>
@@ -44,12 +45,22 @@ struct ConsentSdkConfig {
   std::filesystem::path dataDir;
   // Unscaled game seconds from a call to its callback.
   double answerSeconds = 0.3;
+  // The app's privacy-policy page, opened by the form's link; empty: no link.
+  std::string privacyPolicyUrl;
   bool lockstep = true;
 };
 
 struct ConsentRequestParameters {
   bool tagForUnderAgeOfConsent = false;
 };
+
+// A kept answer as read back: surrounding blanks and line ends are ignored; anything other than
+// one of the two answers is damage, and damage reads as a decline.
+struct KeptConsent {
+  ConsentChoice choice = ConsentChoice::kNone;
+  bool damaged = false;
+};
+KeptConsent ParseKeptConsent(std::string_view content);
 
 struct FormError {
   int code = 0;
@@ -87,12 +98,17 @@ class ConsentSdk final : public WorldSystem {
   void LoadConsentForm(std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> done);
   // Forgets the kept answer and the consent information.
   void Reset();
+  // The privacy options: the same form, shown whatever the status, so a kept answer can be changed.
+  void ShowPrivacyOptionsForm(ConsentDone onDismissed);
 
   // The kept answer (any thread).
   ConsentChoice choice() const;
   bool formOnScreen() const { return form_.Get() != nullptr; }
-  // The form's buttons: keeps the answer, closes the form and reports it dismissed.
+  // The form's buttons: keeps the answer, closes the form and reports it dismissed. Also the way
+  // an answer given elsewhere in the app is kept (no form on screen).
   void Answer(ConsentChoice choice);
+  // Told every answer on the main thread, as it is kept.
+  void SetAnswerListener(std::function<void(ConsentChoice)> listener) { answerListener_ = std::move(listener); }
 
   const ConsentSdkConfig& config() const { return config_; }
   std::filesystem::path AnswerFile() const;
@@ -110,6 +126,7 @@ class ConsentSdk final : public WorldSystem {
   ConsentChoice choice_ = ConsentChoice::kNone;
   bool updated_ = false;
   ConsentDone onDismissed_;  // main thread
+  std::function<void(ConsentChoice)> answerListener_;  // main thread
   Handle<GameObject> form_;
   SdkWorker worker_;  // last: its thread may run work that reads the fields above
 };

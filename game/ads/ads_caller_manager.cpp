@@ -17,6 +17,7 @@
 #include "engine/store/progress_store.h"
 #include "game/ads/extra_time_receiver.h"
 #include "game/ads/reward_listener.h"
+#include "game/progress/consent_answer.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
 
@@ -141,20 +142,53 @@ void AdsCallerManager::HandleInitCompleteAction() {
 
 bool AdsCallerManager::PersonalisedAdsAllowed() {
   if (GetKey(kNpa) != 0) return false;
+  const bool gameQuestionYes = GetKey(kSetGDPRonce) != 0;
   const engine::ConsentSdk* consent = world().GetService<engine::ConsentSdk>();
-  if (!consent) return true;
+  if (!consent) return gameQuestionYes || !isOptInConsentRequired;
   const engine::ConsentChoice choice = consent->choice();
   if (choice == engine::ConsentChoice::kDoNotConsent) return false;
-  switch (consent->GetConsentStatus()) {
-    case engine::ConsentStatus::kNotRequired:
-    case engine::ConsentStatus::kObtained:
-      return true;
-    case engine::ConsentStatus::kRequired:
-    case engine::ConsentStatus::kUnknown:
-      break;
+  if (choice == engine::ConsentChoice::kConsent) return true;
+  if (consent->GetConsentStatus() == engine::ConsentStatus::kNotRequired && !isOptInConsentRequired) return true;
+  // Required, unknown, or "obtained" with no answer kept: only a yes in the game's own question counts.
+  return gameQuestionYes;
+}
+
+void AdsCallerManager::Update() {
+  // The second stands still while paused; its cover must not sit over the pause panel meanwhile.
+  if (delayedWaiting_ && !ownAdOnScreen_) SetObjectActive(LoadingPanel, world().timeScale() > 0);
+  const bool holdsPersonalised = interstitialPersonalised_ || rewardedPersonalised_ || appOpenPersonalised_ ||
+                                 bannerPersonalised_[0] || bannerPersonalised_[1] || bannerPersonalised_[2] ||
+                                 bannerPersonalised_[3];
+  if (!holdsPersonalised || _instance.Get() != this || !Running()) return;
+  if (!PersonalisedAdsAllowed()) DropPersonalisedAds();
+}
+
+void AdsCallerManager::DropPersonalisedAds() {
+  engine::LogInfo("AdsCallerManager: personalised ads are no longer allowed; the ads loaded for them are dropped");
+  if (interstitialPersonalised_) {
+    interstitialPersonalised_ = false;
+    // One on screen is asked for again when it closes.
+    if (interstitialAd && interstitialAd->CanShowAd()) RequestInterstitial();
   }
-  // Consent is (or may be) required: only a yes, in the form or in the game's own dialog, counts.
-  return choice == engine::ConsentChoice::kConsent || GetKey(kSetGDPRonce) != 0;
+  if (rewardedPersonalised_) {
+    rewardedPersonalised_ = false;
+    if (rewardedInterstitialAd && !rewardedOnScreen_) {
+      rewardedInterstitialAd->Destroy();
+      rewardedInterstitialAd.reset();
+      RequestAndLoadRewardedInterstitialAd();
+    }
+  }
+  if (appOpenPersonalised_) {
+    appOpenPersonalised_ = false;
+    if (appOpenAd && !isShowingAppOpenAd) RequestAndLoadAppOpenAd();
+  }
+  for (BannerKind kind : {BannerKind::kMain, BannerKind::kSecond, BannerKind::kSmall, BannerKind::kSmallRight}) {
+    bool& flag = bannerPersonalised_[static_cast<int>(kind)];
+    if (!flag) continue;
+    flag = false;
+    const BannerSlot slot = Slot(kind);
+    if (*slot.view) RequestBannerKind(kind, (*slot.view)->visible());
+  }
 }
 
 engine::AdRequest AdsCallerManager::CreateAdRequest() {
@@ -191,13 +225,13 @@ void AdsCallerManager::RequestBanner_2() { RequestBannerKind(BannerKind::kSecond
 void AdsCallerManager::InitSamllBanner() { RequestBannerKind(BannerKind::kSmall); }
 void AdsCallerManager::InitSamllBannerRight() { RequestBannerKind(BannerKind::kSmallRight); }
 
-void AdsCallerManager::RequestBannerKind(BannerKind kind) {
+void AdsCallerManager::RequestBannerKind(BannerKind kind, bool keepVisible) {
   if (!AdsAllowed()) return;
   if (kind == BannerKind::kSecond && !Use2ndBannerBool) return;
   engine::AdsSdk* sdk = Sdk();
   if (!sdk) return;
   BannerSlot slot = Slot(kind);
-  *slot.state = 1;
+  *slot.state = keepVisible ? 2 : 1;
   if (kind == BannerKind::kSecond && !ScreenFitsRectangle()) return;
   if (*slot.view) (*slot.view)->Destroy();
 
@@ -222,7 +256,9 @@ void AdsCallerManager::RequestBannerKind(BannerKind kind) {
   view->OnBannerAdLoadFailed = OnMainThread<const engine::AdError&>(
       [kind](AdsCallerManager& m, const engine::AdError& error) { m.OnBannerLoadFailed(kind, error.message); });
   *slot.view = view;
-  view->LoadAd(CreateAdRequest());
+  engine::AdRequest request = CreateAdRequest();
+  bannerPersonalised_[static_cast<int>(kind)] = request.HasKeyword("game");
+  view->LoadAd(std::move(request));
 }
 
 void AdsCallerManager::OnBannerLoaded(BannerKind kind) {
@@ -311,15 +347,19 @@ void AdsCallerManager::RequestInterstitial() {
   if (!sdk) return;
   // The destroyed ad stays in the field until a new one loads; it cannot be shown.
   if (interstitialAd) interstitialAd->Destroy();
+  engine::AdRequest request = CreateAdRequest();
+  const bool personalised = request.HasKeyword("game");
   engine::InterstitialAd::Load(
-      *sdk, AdmobIntestritialAdId, CreateAdRequest(),
+      *sdk, AdmobIntestritialAdId, std::move(request),
       OnMainThread<std::shared_ptr<engine::InterstitialAd>, std::optional<engine::AdError>>(
-          [](AdsCallerManager& m, std::shared_ptr<engine::InterstitialAd> ad,
-             const std::optional<engine::AdError>& error) { m.OnInterstitialLoaded(std::move(ad), error); }));
+          [personalised](AdsCallerManager& m, std::shared_ptr<engine::InterstitialAd> ad,
+                         const std::optional<engine::AdError>& error) {
+            m.OnInterstitialLoaded(std::move(ad), error, personalised);
+          }));
 }
 
 void AdsCallerManager::OnInterstitialLoaded(std::shared_ptr<engine::InterstitialAd> ad,
-                                            const std::optional<engine::AdError>& error) {
+                                            const std::optional<engine::AdError>& error, bool personalised) {
   if (error) {
     PrintStatus("Interstitial ad failed to load with error: " + error->message);
     return;
@@ -332,6 +372,7 @@ void AdsCallerManager::OnInterstitialLoaded(std::shared_ptr<engine::Interstitial
   SetKey(kAdScreenShow, 1);
   PrintStatus("Interstitial ad loaded.");
   interstitialAd = ad;
+  interstitialPersonalised_ = personalised;
   ad->OnAdFullScreenContentOpened = OnMainThread<>([](AdsCallerManager& m) {
     m.PrintStatus("Interstitial ad opening.");
     m.otherAdsShowingBool = true;
@@ -339,6 +380,7 @@ void AdsCallerManager::OnInterstitialLoaded(std::shared_ptr<engine::Interstitial
   ad->OnAdFullScreenContentClosed = OnMainThread<>([](AdsCallerManager& m) {
     m.otherAdsShowingBool = true;
     m.ownAdOnScreen_ = false;
+    m.FullScreenAdEnded();
     m.PrintStatus("Interstitial ad closed.");
     m.RequestInterstitial();
     m.SetObjectActive(m.LoadingPanel, false);
@@ -350,6 +392,7 @@ void AdsCallerManager::OnInterstitialLoaded(std::shared_ptr<engine::Interstitial
       OnMainThread<const engine::AdError&>([](AdsCallerManager& m, const engine::AdError& e) {
         m.PrintStatus("Interstitial ad failed to show with error: " + e.message);
         m.ownAdOnScreen_ = false;
+        m.FullScreenAdEnded();
         m.SetObjectActive(m.LoadingPanel, false);
       });
   ad->OnAdPaid = OnMainThread<const engine::AdValue&>([](AdsCallerManager& m, const engine::AdValue& value) {
@@ -358,7 +401,7 @@ void AdsCallerManager::OnInterstitialLoaded(std::shared_ptr<engine::Interstitial
 }
 
 bool AdsCallerManager::ShowInterstitial() {
-  if (!interstitialAd || !interstitialAd->CanShowAd()) {
+  if (!interstitialAd || !interstitialAd->CanShowAd() || ConsentFormOnScreen(world())) {
     otherAdsShowingBool = false;
     return false;
   }
@@ -376,20 +419,29 @@ engine::Routine AdsCallerManager::ShowInterstitialDelayed() {
 // must not hold `this` across its wait.
 engine::Routine AdsCallerManager::DelayedInterstitial(engine::Handle<AdsCallerManager> self) {
   // The routine dies with its caller's scene; a load during the wait must not leave the cover up for good.
+  if (AdsCallerManager* m = self.Get(); !m || !m->InterstitialWelcome()) co_return;
   struct CoverGuard {
     engine::Handle<AdsCallerManager> manager;
     bool settled = false;
     ~CoverGuard() {
-      if (settled) return;
-      if (AdsCallerManager* m = manager.Get()) m->ReleaseOrphanedCover();
+      AdsCallerManager* m = manager.Get();
+      if (!m) return;
+      m->delayedWaiting_ = false;
+      if (!settled) m->ReleaseOrphanedCover();
     }
   } guard{self};
-  if (AdsCallerManager* m = self.Get()) m->SetObjectActive(m->LoadingPanel, true);
+  if (AdsCallerManager* m = self.Get()) {
+    m->delayedWaiting_ = true;
+    m->SetObjectActive(m->LoadingPanel, true);
+  }
   co_await engine::WaitSeconds{1.0f};
   guard.settled = true;
   AdsCallerManager* m = self.Get();
   if (!m) co_return;
-  if (m->interstitialAd && m->interstitialAd->CanShowAd()) {
+  m->delayedWaiting_ = false;
+  // An app-open ad or the consent form may have come up during the second.
+  if (m->interstitialAd && m->interstitialAd->CanShowAd() && !ConsentFormOnScreen(m->world()) &&
+      !m->isShowingAppOpenAd && m->world().time().unscaledTime - m->lastFullScreenEndedAt_ >= kQuietSecondsAfterAd) {
     m->ownAdOnScreen_ = true;
     m->interstitialAd->Show();
   } else {
@@ -397,6 +449,14 @@ engine::Routine AdsCallerManager::DelayedInterstitial(engine::Handle<AdsCallerMa
   }
   m->otherAdsShowingBool = false;
 }
+
+bool AdsCallerManager::InterstitialWelcome() const {
+  if (delayedWaiting_ || ownAdOnScreen_ || isShowingAppOpenAd) return false;
+  if (ConsentFormOnScreen(world())) return false;
+  return world().time().unscaledTime - lastFullScreenEndedAt_ >= kQuietSecondsAfterAd;
+}
+
+void AdsCallerManager::FullScreenAdEnded() { lastFullScreenEndedAt_ = world().time().unscaledTime; }
 
 void AdsCallerManager::ReleaseOrphanedCover() {
   // Posted, not done here: the caller's frame is torn down while its scene unloads.
@@ -413,15 +473,19 @@ void AdsCallerManager::RequestAndLoadRewardedInterstitialAd() {
   if (!AdsAllowed()) return;
   engine::AdsSdk* sdk = Sdk();
   if (!sdk) return;
+  engine::AdRequest request = CreateAdRequest();
+  const bool personalised = request.HasKeyword("game");
   engine::RewardedInterstitialAd::Load(
-      *sdk, RewardedAdmobAdID, CreateAdRequest(),
+      *sdk, RewardedAdmobAdID, std::move(request),
       OnMainThread<std::shared_ptr<engine::RewardedInterstitialAd>, std::optional<engine::AdError>>(
-          [](AdsCallerManager& m, std::shared_ptr<engine::RewardedInterstitialAd> ad,
-             const std::optional<engine::AdError>& error) { m.OnRewardedLoaded(std::move(ad), error); }));
+          [personalised](AdsCallerManager& m, std::shared_ptr<engine::RewardedInterstitialAd> ad,
+                         const std::optional<engine::AdError>& error) {
+            m.OnRewardedLoaded(std::move(ad), error, personalised);
+          }));
 }
 
 void AdsCallerManager::OnRewardedLoaded(std::shared_ptr<engine::RewardedInterstitialAd> ad,
-                                        const std::optional<engine::AdError>& error) {
+                                        const std::optional<engine::AdError>& error, bool personalised) {
   if (error) {
     PrintStatus("Rewarded interstitial ad failed to load with error: " + error->message);
     return;
@@ -432,10 +496,12 @@ void AdsCallerManager::OnRewardedLoaded(std::shared_ptr<engine::RewardedIntersti
   }
   PrintStatus("Rewarded interstitial ad loaded.");
   rewardedInterstitialAd = ad;
+  rewardedPersonalised_ = personalised;
   ad->OnAdFullScreenContentOpened =
       OnMainThread<>([](AdsCallerManager& m) { m.PrintStatus("Rewarded interstitial ad opening."); });
   ad->OnAdFullScreenContentClosed = OnMainThread<>([](AdsCallerManager& m) {
     m.PrintStatus("Rewarded interstitial ad closed.");
+    m.FullScreenAdEnded();
     m.otherAdsShowingBool = false;
     m.ownAdOnScreen_ = false;
     m.rewardedOnScreen_ = false;
@@ -509,8 +575,17 @@ void AdsCallerManager::GrantReward() {
 }
 
 void AdsCallerManager::NoVideoReport() {
-  if (world().activeScene().buildIndex == kMainMenuBuildIndex) SetObjectActive(VideoNotAvailbleMSG, true);
+  // A level says it in its own panel, over its HUD; elsewhere the manager's message.
+  if (world().activeScene().buildIndex != kMainMenuBuildIndex) {
+    if (auto* level = world().FindObjectOfType<ExtraTimeReceiver>()) {
+      level->NoVideoAvailable();
+      return;
+    }
+  }
+  SetObjectActive(VideoNotAvailbleMSG, true);
 }
+
+void AdsCallerManager::HideVideoNotAvailable() { SetObjectActive(VideoNotAvailbleMSG, false); }
 
 // A marker left set by a video that paid nothing would turn a later extra-time
 // reward into coins for a garage that is no longer loaded.
@@ -527,16 +602,19 @@ void AdsCallerManager::RequestAndLoadAppOpenAd() {
   engine::AdsSdk* sdk = Sdk();
   if (!sdk) return;
   DestroyAppOpenAd();
+  engine::AdRequest request = CreateAdRequest();
+  const bool personalised = request.HasKeyword("game");
   engine::AppOpenAd::Load(
-      *sdk, OpenAdId, engine::ScreenOrientation::kLandscapeLeft, CreateAdRequest(),
+      *sdk, OpenAdId, engine::ScreenOrientation::kLandscapeLeft, std::move(request),
       OnMainThread<std::shared_ptr<engine::AppOpenAd>, std::optional<engine::AdError>>(
-          [](AdsCallerManager& m, std::shared_ptr<engine::AppOpenAd> ad, const std::optional<engine::AdError>& error) {
-            m.OnAppOpenLoaded(std::move(ad), error);
+          [personalised](AdsCallerManager& m, std::shared_ptr<engine::AppOpenAd> ad,
+                         const std::optional<engine::AdError>& error) {
+            m.OnAppOpenLoaded(std::move(ad), error, personalised);
           }));
 }
 
 void AdsCallerManager::OnAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad,
-                                       const std::optional<engine::AdError>& error) {
+                                       const std::optional<engine::AdError>& error, bool personalised) {
   if (error) {
     PrintStatus("App open ad failed to load with error: " + error->message);
     return;
@@ -547,6 +625,7 @@ void AdsCallerManager::OnAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad,
   }
   PrintStatus("App Open ad loaded. Please background the app and return.");
   appOpenAd = ad;
+  appOpenPersonalised_ = personalised;
   appOpenExpireTime = localClock() + APPOPEN_TIMEOUT;
   ad->OnAdFullScreenContentOpened = OnMainThread<>([](AdsCallerManager& m) {
     m.PrintStatus("App open ad opened.");
@@ -554,6 +633,7 @@ void AdsCallerManager::OnAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad,
   });
   ad->OnAdFullScreenContentClosed = OnMainThread<>([](AdsCallerManager& m) {
     m.PrintStatus("App open ad closed.");
+    m.FullScreenAdEnded();
     m.isShowingAppOpenAd = false;
   });
   ad->OnAdImpressionRecorded =
@@ -574,6 +654,8 @@ bool AdsCallerManager::IsAppOpenAdAvailable() const {
 
 void AdsCallerManager::ShowAppOpenAd() {
   if (isShowingAppOpenAd) return;
+  // The player is being asked about ads; the loaded one keeps for a later return.
+  if (ConsentFormOnScreen(world())) return;
   if (IsAppOpenAdAvailable()) {
     appOpenAd->Show();
   } else {

@@ -96,6 +96,9 @@ class AdsCallerManager : public engine::Component {
   int32_t Bannercounter_3 = 0;
   int32_t BannercounterRight_3 = 0;
   std::string statusText;
+  // The platform's analytics service asks for an opt-in ("pipl") in the player's region; set by the
+  // start scene's consent check. Such a region needs a yes, whatever the consent SDK reports.
+  bool isOptInConsentRequired = false;
 
   // The local clock the app-open expiry is measured on (tests move it).
   std::function<std::chrono::system_clock::time_point()> localClock = [] { return std::chrono::system_clock::now(); };
@@ -106,6 +109,9 @@ class AdsCallerManager : public engine::Component {
   void Start() override;
   // On return to the foreground: consumes otherAdsShowingBool or shows the app-open ad.
   void OnApplicationPause(bool paused) override;
+  // Once personalised ads are no longer allowed, drops the ads loaded for them and asks again; keeps
+  // the delayed interstitial's cover off while the game is paused.
+  void Update() override;
 
   // --- start-up and requests ---------------------------------------------
   // Starts the SDK with HandleInitCompleteAction as its completion callback.
@@ -115,8 +121,9 @@ class AdsCallerManager : public engine::Component {
   // A fresh request: personalised (keyword "game", extra "npa" = npaValue, consent flags true) only
   // when PersonalisedAdsAllowed; else no keyword, "npa" "1" and both flags false.
   engine::AdRequest CreateAdRequest();
-  // No decline in the game's dialog ("npa") or the consent SDK, and, where consent is required or
-  // unknown, a yes in either; where the SDK needs no consent, "npa" 0 as stored.
+  // No decline in the game's question ("npa") or the consent SDK, and a yes in either, except where
+  // the SDK reports that no consent is needed and the platform asks for no opt-in ("npa" 0 as stored).
+  // "Obtained" without a kept yes is no yes.
   bool PersonalisedAdsAllowed();
 
   // --- banners -------------------------------------------------------------
@@ -141,7 +148,10 @@ class AdsCallerManager : public engine::Component {
   // Shows the loaded interstitial at once; false when none could be shown.
   bool ShowInterstitial();
   // Cover, 1 s of scaled time, then the interstitial or the cover hidden; start it on the caller.
+  // Asks for nothing while another one waits, while the consent form is up, or within
+  // kQuietSecondsAfterAd of a full-screen ad closing: one ad for a burst of resumes.
   engine::Routine ShowInterstitialDelayed();
+  static constexpr double kQuietSecondsAfterAd = 10.0;
   void RequestAndLoadRewardedInterstitialAd();
   // Shows the rewarded interstitial, or the no-video report and a new request.
   void RewardedAdShowMultiple();
@@ -154,6 +164,10 @@ class AdsCallerManager : public engine::Component {
 
   // Logs the message now and sets statusText from the main-thread queue.
   void PrintStatus(const std::string& message);
+  // Tells the player that no video can be played: VideoNotAvailbleMSG, or the running level's own panel.
+  void NoVideoReport();
+  // Hides VideoNotAvailbleMSG: it belongs to the scene the player asked in (every scene load).
+  void HideVideoNotAvailable();
 
  private:
   enum class BannerKind { kMain, kSecond, kSmall, kSmallRight };
@@ -169,17 +183,24 @@ class AdsCallerManager : public engine::Component {
   void ReleaseOrphanedCover();
 
   BannerSlot Slot(BannerKind kind);
-  void RequestBannerKind(BannerKind kind);
+  // `keepVisible`: a banner asked for again while on screen stays on screen when it loads.
+  void RequestBannerKind(BannerKind kind, bool keepVisible = false);
+  void DropPersonalisedAds();
   void OnBannerLoaded(BannerKind kind);
   void OnBannerLoadFailed(BannerKind kind, const std::string& error);
-  void OnInterstitialLoaded(std::shared_ptr<engine::InterstitialAd> ad, const std::optional<engine::AdError>& error);
-  void OnRewardedLoaded(std::shared_ptr<engine::RewardedInterstitialAd> ad,
-                        const std::optional<engine::AdError>& error);
-  void OnAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad, const std::optional<engine::AdError>& error);
-  void NoVideoReport();
+  void OnInterstitialLoaded(std::shared_ptr<engine::InterstitialAd> ad, const std::optional<engine::AdError>& error,
+                            bool personalised);
+  void OnRewardedLoaded(std::shared_ptr<engine::RewardedInterstitialAd> ad, const std::optional<engine::AdError>& error,
+                        bool personalised);
+  void OnAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad, const std::optional<engine::AdError>& error,
+                       bool personalised);
   void ClearStaleCoinsMarker(std::string_view why);
   void PrintPaidStatus(std::string_view label, const engine::AdValue& value);
   void SetObjectActive(const engine::Handle<engine::GameObject>& object, bool active);
+  // A full-screen ad has closed (or failed to show): the quiet time after it starts now.
+  void FullScreenAdEnded();
+  // Whether a delayed interstitial may be asked for now.
+  bool InterstitialWelcome() const;
 
   // Wraps a main-thread handler into a callback the SDK may call from its thread.
   template <class... Args, class F>
@@ -202,6 +223,13 @@ class AdsCallerManager : public engine::Component {
   bool ownAdOnScreen_ = false;     // an interstitial or video we showed, until its closed or failed event
   bool rewardedOnScreen_ = false;  // the rewarded video, likewise
   bool reportedNoSdk_ = false;
+  // Which held ads were asked for personalised (banners by BannerKind).
+  bool interstitialPersonalised_ = false;
+  bool rewardedPersonalised_ = false;
+  bool appOpenPersonalised_ = false;
+  bool bannerPersonalised_[4] = {};
+  bool delayedWaiting_ = false;           // a delayed interstitial's second is running
+  double lastFullScreenEndedAt_ = -1e9;  // unscaled seconds
 };
 
 }  // namespace airtime

@@ -1,5 +1,7 @@
 #include "game/ads/ads_scene_objects.h"
 
+#include <memory>
+
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -27,6 +29,24 @@ AdsCallerManager& BuildAdsCallerManager(engine::World& world) {
   manager.VideoNotAvailbleMSG = messageHandle;
   return manager;
 }
+
+namespace {
+
+class AdsSceneHooks final : public engine::WorldSystem {
+ public:
+  explicit AdsSceneHooks(engine::World& world) : world_(world) {}
+  void AfterSceneLoad() override {
+    if (AdsCallerManager* ads = AdsCallerManager::_instance.Get(); ads && &ads->world() == &world_)
+      ads->HideVideoNotAvailable();
+  }
+
+ private:
+  engine::World& world_;
+};
+
+}  // namespace
+
+void InstallAdsSceneHooks(engine::World& world) { world.AddService(std::make_unique<AdsSceneHooks>(world)); }
 
 PlayservicesChecker& BuildPlayservicesChecker(engine::World& world, engine::GameObject& adsManagerObject) {
   auto& gate = world.CreateObject("PlayservicesChecker").AddComponent<PlayservicesChecker>();

@@ -15,4 +15,8 @@ AdsCallerManager& BuildAdsCallerManager(engine::World& world);
 // An object "PlayservicesChecker" holding the ad start-up gate for `adsManagerObject`.
 PlayservicesChecker& BuildPlayservicesChecker(engine::World& world, engine::GameObject& adsManagerObject);
 
+// The scene hooks of the one ad manager: each scene load hides "VideoNotAvailbleMSG", which belongs
+// to the scene it was shown in. InstallGame adds it once per world.
+void InstallAdsSceneHooks(engine::World& world);
+
 }  // namespace airtime

@@ -123,6 +123,7 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
   bool RewardedVideoAvailable();
   // The ad manager's reward: the poll gives the 60 s on the next frame.
   void GiveExtraTime() override;
+  void NoVideoAvailable() override { engine::SetActive(noRewardPanel, true); }
 
   // --- steps (public for the scene's wiring and tests) ------------------------
   void startRace();

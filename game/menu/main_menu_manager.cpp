@@ -242,7 +242,11 @@ void MainMenuManager::CompletePurchase(int32_t price) {
 
 void MainMenuManager::video2KCoins() {
   const engine::Device* device = DeviceInfo();
-  if (!device || device->IsLowMemory()) return;
+  if (!device || device->IsLowMemory()) {
+    // No video plays on this device; the player learns so rather than nothing happening.
+    if (AdsCallerManager* ads = Ads()) ads->NoVideoReport();
+    return;
+  }
   Store().SetInt(k2kcoins, 1);
   if (AdsCallerManager* ads = Ads()) ads->RewardedAdShowMultiple();
 }

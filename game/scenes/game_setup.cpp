@@ -7,9 +7,12 @@
 #include "engine/services/games/games_service.h"
 #include "engine/store/memory_store.h"
 #include "engine/ui/material.h"
+#include "game/ads/ads_scene_objects.h"
 #include "game/art/sound_clips.h"
 #include "game/menu/graphics_setting.h"
+#include "game/progress/consent_answer.h"
 #include "game/scenes/scene_table.h"
+#include "game/startup/start_scene_script.h"
 
 namespace airtime {
 
@@ -34,7 +37,10 @@ void InstallGame(engine::World& world, GameConfig config) {
   if (config.ads.dataDir.empty()) config.ads.dataDir = config.dataDir;
   engine::InstallAdsSdk(world, config.ads);
   if (config.consent.dataDir.empty()) config.consent.dataDir = config.dataDir;
+  if (config.consent.privacyPolicyUrl.empty()) config.consent.privacyPolicyUrl = kPrivacyPolicyUrl;
   engine::InstallConsentSdk(world, config.consent);
+  MirrorConsentFormAnswers(world);
+  InstallAdsSceneHooks(world);
   engine::InstallAnalyticsPlatform(world, config.analytics);
   world.AddService(
       std::make_unique<engine::GamesService>(world, engine::GamesServiceConfig{config.gamesSignedIn, config.dataDir}));

@@ -24,6 +24,7 @@
 #include "game/menu/roate_object.h"
 #include "game/menu/rotate_object.h"
 #include "game/menu/tutorial_handler.h"
+#include "game/progress/consent_answer.h"
 #include "game/progress/world_services.h"
 #include "game/scenes/scene_table.h"
 
@@ -458,6 +459,11 @@ void BuildMainMenu(World& world) {
     if (engine::Text* label = graphicsLabel.Get()) label->text = GraphicsCaption(level);
   });
   Place(graphics.gameObject(), kCentre, {300, 56}, {0, 170});
+  // The consent form again, to change the kept answer: as few taps to withdraw as to agree.
+  engine::World* privacyWorld = &world;
+  Place(Btn(world, "PrivacyBtn", &settings, "Privacy", {forward, [privacyWorld] { ShowPrivacyOptions(*privacyWorld); }})
+            .gameObject(),
+        kCentre, {220, 56}, {290, 170});
   Place(Btn(world, "SettingsBackBtn", &settings, "Back", {backward, Show(m, &settings, false)}).gameObject(), kBottom,
         {200, 60}, {0, -45});
 

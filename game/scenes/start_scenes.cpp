@@ -93,6 +93,8 @@ void BuildSplashScene(engine::World& world) {
 
   GameObject& bar = world.CreateObject("SplashConsentBar");
   engine::RectOf(bar).Place(anchors::kBottom, {1280, 120}, {0, -60});
+  bar.SetActive(false);
+  splash.consentBar = &bar;
   engine::Handle<SplashScript> s(&splash);
   ButtonAt(world, "SplashAccept", "Personalised ads", bar, kAcceptColor, anchors::kCentre, {300, 70}, {-330, 0}, [s] {
     if (auto* p = s.Get()) p->OnUserClickAccept();

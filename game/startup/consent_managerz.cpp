@@ -26,7 +26,10 @@ engine::ConsentSdk* ConsentManagerz::Sdk() {
 
 void ConsentManagerz::ConsentCall() {
   engine::ConsentSdk* sdk = Sdk();
-  if (!sdk) return;
+  if (!sdk) {
+    settled_ = true;
+    return;
+  }
   engine::ConsentRequestParameters parameters;
   parameters.tagForUnderAgeOfConsent = false;
   sdk->RequestConsentInfoUpdate(parameters, OnMainThread<std::optional<engine::FormError>>(
@@ -38,10 +41,15 @@ void ConsentManagerz::ConsentCall() {
 void ConsentManagerz::OnConsentInfoUpdated(const std::optional<engine::FormError>& error) {
   if (error) {
     engine::LogError("ConsentManagerz: consent information update failed: {}", error->message);
+    settled_ = true;
     return;
   }
   engine::ConsentSdk* sdk = Sdk();
-  if (sdk && sdk->IsConsentFormAvailable()) LoadConsentForm();
+  if (sdk && sdk->IsConsentFormAvailable()) {
+    LoadConsentForm();
+  } else {
+    settled_ = true;
+  }
 }
 
 void ConsentManagerz::LoadConsentForm() {
@@ -57,11 +65,15 @@ void ConsentManagerz::OnLoadConsentForm(std::shared_ptr<engine::ConsentForm> for
                                         const std::optional<engine::FormError>& error) {
   if (error) {
     engine::LogError("ConsentManagerz: consent form load failed: {}", error->message);
+    settled_ = true;
     return;
   }
   _consentForm = std::move(form);
   engine::ConsentSdk* sdk = Sdk();
-  if (!sdk || !_consentForm || sdk->GetConsentStatus() != engine::ConsentStatus::kRequired) return;
+  if (!sdk || !_consentForm || sdk->GetConsentStatus() != engine::ConsentStatus::kRequired) {
+    settled_ = true;
+    return;
+  }
   _consentForm->Show(OnMainThread<std::optional<engine::FormError>>(
       [](ConsentManagerz& m, const std::optional<engine::FormError>& e) { m.OnShowForm(e); }));
 }
@@ -69,6 +81,7 @@ void ConsentManagerz::OnLoadConsentForm(std::shared_ptr<engine::ConsentForm> for
 void ConsentManagerz::OnShowForm(const std::optional<engine::FormError>& error) {
   if (error) {
     engine::LogError("ConsentManagerz: consent form show failed: {}", error->message);
+    settled_ = true;
     return;
   }
   LoadConsentForm();

@@ -28,11 +28,14 @@ class ConsentManagerz : public engine::Component {
   void OnShowForm(const std::optional<engine::FormError>& error);
   // Tells the SDK to forget its stored consent information.
   void ResetConsentCaller();
+  // The flow has ended without a form on screen now or to come (failed, or not needed).
+  bool FlowSettled() const { return settled_; }
 
  private:
   engine::ConsentSdk* Sdk();
   template <class... Args, class F>
   std::function<void(Args...)> OnMainThread(F handler);
+  bool settled_ = false;
 };
 
 }  // namespace airtime

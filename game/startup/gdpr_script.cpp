@@ -1,6 +1,7 @@
 #include "game/startup/gdpr_script.h"
 
 #include "engine/core/world.h"
+#include "game/progress/consent_answer.h"
 #include "game/progress/progress_keys.h"
 
 namespace airtime {
@@ -33,8 +34,7 @@ void GDPRScript::OnUserClickCancel() { Answer(1); }
 
 void GDPRScript::Answer(int32_t npa) {
   world().SetTimeScale(1);
-  SetKey(kNpa, npa);
-  SetKey(kSetGDPRonce, 1);
+  KeepConsentAnswer(world(), npa == 0);
   SetActive(GDPR_Popup, false);
   SetActive(Loading, true);
   StartRoutine(ActivityIndicatorRoutine(engine::ActivityIndicatorStyle::Small));

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/progress/consent_answer.h"
 #include "game/progress/progress_keys.h"
 
 namespace airtime {
@@ -26,7 +27,20 @@ void SplashScript::Start() {
   AnalyticsGDPR();
   AnalyticsPIPL();
   if (ConsentManagerz* consent = consentManager.Get()) consent->ConsentCall();
+  SetActive(consentBar, ConsentBarWanted());
   StartRoutine(SceneLoadRoutine(kMenuDelaySeconds));
+}
+
+void SplashScript::Update() {
+  const bool wanted = ConsentBarWanted();
+  engine::GameObject* bar = consentBar.Get();
+  if (bar && bar->activeSelf() != wanted) bar->SetActive(wanted);
+}
+
+bool SplashScript::ConsentBarWanted() const {
+  if (ConsentAnswerKept(world()) || ConsentFormOnScreen(world())) return false;
+  const ConsentManagerz* consent = consentManager.Get();
+  return !consent || consent->FlowSettled();
 }
 
 void SplashScript::OnUserClickAccept() { Answer(0); }
@@ -34,8 +48,8 @@ void SplashScript::OnUserClickCancel() { Answer(1); }
 
 void SplashScript::Answer(int32_t npa) {
   world().SetTimeScale(1);
-  SetKey(kNpa, npa);
-  SetKey(kSetGDPRonce, 1);
+  KeepConsentAnswer(world(), npa == 0);
+  SetActive(consentBar, false);
   SetActive(Loading, true);
   StartRoutine(ActivityIndicatorRoutine(engine::ActivityIndicatorStyle::InversedSmall));
   // Beside the one already running; it ends with the splash when the first load completes.

@@ -22,21 +22,28 @@ class SplashScript : public StartSceneScript {
   engine::Handle<engine::GameObject> Loading;
   engine::Handle<AnalyticsInitial> analyticsInit;
   std::vector<engine::Handle<engine::GameObject>> loadingScreen;
+  // The game's own consent question (the accept, cancel and privacy buttons): shown only while no
+  // answer is kept, once the consent SDK has decided not to show its form, and never beside it.
+  engine::Handle<engine::GameObject> consentBar;
 
   // Time scale 1 and the activity-indicator routine.
   void Awake() override;
   // "LowerDvc", the analytics switch, "FromSplash", Loading, the checks, ConsentCall, the 7 s load.
   void Start() override;
+  // Keeps the consent bar in line with the answer and the SDK's form.
+  void Update() override;
 
-  // The player accepts personalised ads: "npa" 0, "SetGDPRonce" 1, Loading and a second 7 s load.
+  // The player accepts personalised ads: "npa" 0, "SetGDPRonce" 1 and the consent SDK keeps the yes;
+  // the bar hides, Loading and a second 7 s load.
   void OnUserClickAccept();
-  // The player declines them: "npa" 1, otherwise as accept.
+  // The player declines them: "npa" 1 and a kept no, otherwise as accept.
   void OnUserClickCancel();
   // Shows one of the alternative loading pictures at random (the others stay as they are).
   void selectLoadingScreen();
 
  private:
   void Answer(int32_t npa);
+  bool ConsentBarWanted() const;
 };
 
 }  // namespace airtime

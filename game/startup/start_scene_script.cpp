@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/services/analytics_platform.h"
 #include "engine/store/progress_store.h"
+#include "game/ads/ads_caller_manager.h"
 
 namespace airtime {
 
@@ -51,6 +52,9 @@ void StartSceneScript::RunAnalyticsCheck(bool keepIdentifier) {
                   if (keepIdentifier && !consents.empty()) {
                     s->consentIdentifier = consents.front();
                     s->isOptInConsentRequired = consents.front() == "pipl";
+                    // The ad requests of the whole process follow it, long after this scene.
+                    if (AdsCallerManager* ads = AdsCallerManager::Instance(s->world()))
+                      ads->isOptInConsentRequired = s->isOptInConsentRequired;
                   }
                 });
             });

@@ -55,6 +55,7 @@ class IngameManager : public StuntManagerBase, public ExtraTimeReceiver {
   void LevelFail() override;
   // The rewarded ad paid: 40 s on the clock (the ad manager's reward grant).
   void GiveExtraTime() override { StuntManagerBase::GiveExtraTime(); }
+  void NoVideoAvailable() override { NoRewardAd(); }
 
   LevelDataScript* ActiveRecord() const override;
 

@@ -102,15 +102,17 @@ TEST(ShowInterstitialDelayed, CoverThenTheAdThenANewRequestAndNoAppOpenOnTheRetu
   EXPECT_TRUE(ads.otherAdsShowingBool) << "the closed event sets it again";
 }
 
-TEST(ShowInterstitialDelayed, TheOneSecondWaitStandsStillWhileTheGameIsPaused) {
+TEST(ShowInterstitialDelayed, TheOneSecondWaitStandsStillWhileTheGameIsPausedWithItsCoverDown) {
   AdsWorld w;
   AdsCallerManager& ads = w.Boot();
   w.Load(kLevelWithAdScene);
   w.world().SetTimeScale(0);
   w.Seconds(3);
   EXPECT_FALSE(w.sdk().adOnScreen());
-  EXPECT_TRUE(ads.LoadingPanel->activeSelf());
+  EXPECT_FALSE(ads.LoadingPanel->activeSelf()) << "not over the pause panel";
   w.world().SetTimeScale(1);
+  w.Frames(1);
+  EXPECT_TRUE(ads.LoadingPanel->activeSelf());
   w.Seconds(1.1);
   EXPECT_TRUE(w.sdk().adOnScreen());
 }

@@ -32,11 +32,13 @@ class LevelSpy : public engine::Component, public ExtraTimeReceiver {
  public:
   bool startsInterstitial = false;
   int extraTimes = 0;
+  int noVideoReports = 0;
   void Start() override {
     if (!startsInterstitial) return;
     if (AdsCallerManager* ads = AdsCallerManager::Instance(world())) StartRoutine(ads->ShowInterstitialDelayed());
   }
   void GiveExtraTime() override { ++extraTimes; }
+  void NoVideoAvailable() override { ++noVideoReports; }
 };
 
 struct AdsWorldOptions {

@@ -89,12 +89,12 @@ TEST(ConsentForm, StaysOverTheMenuUntilAnsweredAndTheSdkKeepsTheAnswerForTheNext
   EXPECT_EQ(sdk.GetConsentStatus(), ConsentStatus::kRequired);
 }
 
-TEST(ConsentForm, AForeignAnswerFileIsNamedInTheLogAndIgnored) {
+TEST(ConsentForm, AForeignAnswerFileIsNamedInTheLogAndReadAsADecline) {
   TempDir dir;
   std::ofstream(dir.path() / engine::ConsentSdk::kFileName) << "maybe later\n";
   StartupWorld w(Consent(ConsentStatus::kRequired, ConsentFailure::kNone, dir.path()));
-  EXPECT_EQ(w.ctx.world().GetService<engine::ConsentSdk>()->choice(), ConsentChoice::kNone);
-  EXPECT_TRUE(w.log.Contains("consent_sdk.txt: line 1: 'maybe later' is not"));
+  EXPECT_EQ(w.ctx.world().GetService<engine::ConsentSdk>()->choice(), ConsentChoice::kDoNotConsent);
+  EXPECT_TRUE(w.log.Contains("consent_sdk.txt: 'maybe later' is not 'consent' or 'do-not-consent'"));
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ TEST(SplashScript, PausedTimeHoldsTheLoad) {
 TEST(SplashScript, PrivacyPolicyOpensTheSettingsPage) {
   StartupWorld w;
   ASSERT_TRUE(w.ctx.Load("0"));
-  ASSERT_TRUE(w.ctx.Click("SplashPrivacy"));
+  w.ctx.Seconds(1);  // the bar asks once the consent SDK has decided to show no form
+  ASSERT_TRUE(w.ctx.Click("SplashPrivacy")) << w.ctx.lastError();
   ASSERT_EQ(w.ctx.openedUrls().size(), 1u);
   EXPECT_EQ(w.ctx.openedUrls()[0], kPrivacyPolicyUrl);
 }
