@@ -61,6 +61,7 @@ class PhysicsWorld final : public WorldSystem {
 
   // Closest hit along a ray from `origin` (direction need not be unit) on the
   // layers of `layerMask`; triggers only when asked; `ignore` skips one body.
+  // Boxes are met exactly on their faces; a box the ray starts inside is not hit.
   std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kMaxQueryDistance,
                                     uint32_t layerMask = kAllLayers, bool hitTriggers = false,
                                     const RigidBody* ignore = nullptr);

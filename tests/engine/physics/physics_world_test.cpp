@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -148,6 +149,84 @@ TEST_F(PhysicsWorldTest, RaycastNamesTheBodyAndCanSkipIt) {
   hit = physics.Raycast({2, 10, 0}, {0, -1, 0}, 100, engine::kAllLayers, false, &Body(bike));
   ASSERT_TRUE(hit);
   EXPECT_NEAR(hit->distance, 10, 1e-4);
+}
+
+// Rays meet boxes where their faces are, alone or as a body's children, turned
+// or not: at a face's edge, parallel to a face, and from inside.
+TEST_F(PhysicsWorldTest, RaysMeetBoxesOnTheirFaces) {
+  // A long road, turned and tilted as a ramp: every vertical ray 10 m above its top face meets it at 10 m.
+  engine::GameObject& road = StaticBox("Road", {0, 0, 0}, {4, 1, 40});
+  road.transform().SetRotation(engine::Quat::Euler({-10, 30, 0}));
+  const engine::Transform& r = road.transform();
+  const Vec3 top = r.position() + r.up() * 0.5f;
+  for (float along = -19; along <= 19; along += 0.5f) {
+    for (float across : {-1.9f, 0.0f, 1.3f}) {
+      const Vec3 onTop = top + r.forward() * along + r.right() * across;
+      const Vec3 from = onTop + Vec3{0, 10 * r.up().y, 0};
+      auto hit = physics.Raycast(from, {0, -1, 0}, 20);
+      ASSERT_TRUE(hit) << along << " " << across;
+      EXPECT_NEAR(hit->distance, 10 * r.up().y, 2e-4) << along << " " << across;
+      EXPECT_NEAR((hit->normal - r.up()).Length(), 0, 1e-5);
+      EXPECT_EQ(hit->collider.Get(), road.GetComponent<engine::Collider>());
+    }
+  }
+
+  // A body of two boxes, the second turned 45 degrees about z: each ray names the child it meets.
+  engine::GameObject& cart = Object("Cart", {30, 2, 0});
+  cart.AddComponent<engine::RigidBody>().SetIsKinematic(true);
+  engine::GameObject& left = Object("Left", {-2, 0, 0}, &cart);
+  auto& leftBox = left.AddComponent<engine::BoxCollider>();
+  leftBox.SetSize({2, 2, 2});
+  engine::GameObject& right = Object("Right", {2, 0, 0}, &cart);
+  right.transform().SetLocalEulerAngles({0, 0, 45});
+  auto& rightBox = right.AddComponent<engine::BoxCollider>();
+  rightBox.SetSize({2, 2, 2});
+  // The turned box's top is its corner, sqrt(2) above its centre.
+  const float corner = std::sqrt(2.0f);
+
+  // An axis-aligned 2 x 1 x 2 pad whose top is at y = 0.
+  engine::GameObject& pad = StaticBox("Pad", {0, -0.5f, 60}, {2, 1, 2});
+  auto* padBox = pad.GetComponent<engine::Collider>();
+
+  struct Case {
+    const char* what;
+    Vec3 from, direction;
+    float maxDistance;
+    const engine::Collider* collider;  // none: a miss
+    float distance;
+    Vec3 normal;
+  };
+  const Case cases[] = {
+      {"the body's first box", {28, 10, 0}, {0, -1, 0}, 20, &leftBox, 7, {0, 1, 0}},
+      {"the turned box's corner", {32, 10, 0}, {0, -1, 0}, 20, &rightBox, 8 - corner, {}},
+      {"the turned box's face from the side", {40, 2, 0}, {-1, 0, 0}, 20, &rightBox, 8 - corner, {}},
+      {"a centimetre inside the pad's edge", {0.99f, 5, 60}, {0, -1, 0}, 10, padBox, 5, {0, 1, 0}},
+      {"a centimetre beyond it", {1.01f, 5, 60}, {0, -1, 0}, 10, nullptr, 0, {}},
+      {"short of the pad", {0, 5, 60}, {0, -1, 0}, 4.99f, nullptr, 0, {}},
+      {"along the pad's top, just above it", {-5, 0.001f, 60}, {1, 0, 0}, 10, nullptr, 0, {}},
+      {"along the pad's middle", {-5, -0.5f, 60}, {1, 0, 0}, 10, padBox, 4, {-1, 0, 0}},
+      {"slanting into the pad's side", {-3, 1.5f, 60}, {1, -1, 0}, 10, padBox, 2 * std::sqrt(2.0f), {-1, 0, 0}},
+      {"from inside, out through the nearest face", {0, -0.02f, 60}, {0, 1, 0}, 10, nullptr, 0, {}},
+      {"from inside, out through the far face", {0, -0.02f, 60}, {0, -1, 0}, 10, nullptr, 0, {}},
+      {"from the body's box into its neighbour", {28, 2, 0}, {1, 0, 0}, 10, &rightBox, 4 - corner, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto hit = physics.Raycast(c.from, c.direction, c.maxDistance);
+    if (!c.collider) {
+      EXPECT_FALSE(hit);
+      continue;
+    }
+    if (!hit) {
+      ADD_FAILURE() << "no hit";
+      continue;
+    }
+    EXPECT_EQ(hit->collider.Get()->name(), c.collider->name());
+    EXPECT_NEAR(hit->distance, c.distance, 1e-4);
+    if (c.normal.SqrLength() > 0) {
+      EXPECT_NEAR((hit->normal - c.normal).Length(), 0, 1e-5);
+    }
+  }
 }
 
 TEST_F(PhysicsWorldTest, SphereCastAndOverlapSphere) {
