@@ -2,6 +2,8 @@
 // or scenario runner. Exit codes: 0 fine, 1 a scenario expectation failed,
 // 2 bad command line or script.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -11,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "app/demo_script.h"
+#include "app/live_lines.h"
 #include "app/options.h"
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
@@ -25,6 +29,9 @@
 #include "game/scenes/game_setup.h"
 
 namespace {
+
+// How much of the latest log a live script's `expect log` can look back on.
+constexpr size_t kLiveLogKeptBytes = 1 << 20;
 
 // The signal that asked the game to stop, 0 while none has.
 std::atomic<int> gStop{0};
@@ -103,8 +110,14 @@ int main(int argc, char** argv) {
   for (const auto& d : options.deviceOptions)
     if (auto error = engine::ApplyDeviceOption(device, d.option, d.value)) return Fail(*error);
 
+  // `--run -`: the script comes line by line from standard input, each line checked as it arrives.
+  const bool live = options.runFile && *options.runFile == "-";
+  if (live) {
+    if (std::string problem = airtime::LiveInputProblem(STDIN_FILENO); !problem.empty())
+      return Fail("--run -: standard input cannot carry a live script: " + problem);
+  }
   std::optional<airtime::ScenarioParseResult> script;
-  if (options.runFile) {
+  if (options.runFile && !live) {
     script = airtime::LoadScenarioFile(*options.runFile);
     if (!script->Ok()) {
       for (const auto& e : script->errors) std::cerr << e << "\n";
@@ -118,17 +131,19 @@ int main(int argc, char** argv) {
   if (script) {
     for (const airtime::ScenarioCommand& c : script->commands) {
       if (c.kind != airtime::ScenarioCommandKind::kTap) continue;
-      if (c.x < static_cast<float>(windowWidth) && c.y < static_cast<float>(windowHeight)) continue;
-      return Fail(fmt::format("{}:{}: tap: ({}, {}) is outside the {}x{} window (--window)", script->fileName, c.line,
-                              c.x, c.y, windowWidth, windowHeight));
+      if (std::string problem = airtime::ScenarioRunProblem(c, windowWidth, windowHeight, false, false);
+          !problem.empty())
+        return Fail(fmt::format("{}:{}: {}", script->fileName, c.line, problem));
     }
   }
 
   const std::filesystem::path dataDir = options.dataDir ? *options.dataDir : engine::DefaultDataDir();
   engine::InitLogging({dataDir / "airtime.log", true});
   // Attached before the game starts so `expect log` sees start-up lines too.
+  // A live script names its texts as it goes: the latest lines are kept for them.
   std::unique_ptr<engine::LogWatch> logWatch;
   if (script) logWatch = std::make_unique<engine::LogWatch>(airtime::ScenarioLogTexts(*script));
+  if (live) logWatch = std::make_unique<engine::LogWatch>(std::vector<std::string>{}, kLiveLogKeptBytes);
 
   const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
   engine::LogInfo("Airtime starting: data in {}, seed {}", dataDir.string(), seed);
@@ -179,18 +194,38 @@ int main(int argc, char** argv) {
 
   // Windowed: OGRE when the build has it; --headless never touches it.
   std::unique_ptr<engine::FrontEnd> frontEnd;
+  std::vector<engine::ScheduledScreenshot> shots;
   if (!options.headless) {
     std::string planError;
-    auto shots = engine::PlanScreenshots(options.screenshots, options.screenshotAt, &planError);
-    if (!shots) return Fail(planError);
+    auto planned = engine::PlanScreenshots(options.screenshots, options.screenshotAt, &planError);
+    if (!planned) return Fail(planError);
+    shots = std::move(*planned);
+    frontEnd = engine::CreateWindowFrontEnd();
+    const bool drawsPictures = frontEnd->drawsPictures();
+    // A picture asked for and never made is no success.
+    if (!drawsPictures && !options.screenshots.empty())
+      return Fail("--screenshot " + options.screenshots.front().string() +
+                  ": skipped: this build has no renderer (see the log); no picture can be made");
+    if (!drawsPictures && options.profileSeconds) return Fail("--profile: this build has no renderer to profile");
     if (script) {
       for (const airtime::ScenarioCommand& c : script->commands) {
-        if (c.kind != airtime::ScenarioCommandKind::kScreenshot) continue;
-        if (std::string problem = engine::ScreenshotPathProblem(c.file); !problem.empty())
-          return Fail(script->fileName + ":" + std::to_string(c.line) + ": screenshot: cannot write " + c.file + ": " +
-                      problem);
+        if (std::string problem = airtime::ScenarioRunProblem(c, windowWidth, windowHeight, true, drawsPictures);
+            !problem.empty())
+          return Fail(fmt::format("{}:{}: {}", script->fileName, c.line, problem));
       }
     }
+    if (!drawsPictures) {
+      // Waiting in real time on a window nobody can see helps no one: the headless demo, or the script, runs.
+      engine::LogInfo("No window: this build has no renderer; {}",
+                      options.runFile ? "the script runs headless" : "running the headless demo instead");
+      frontEnd.reset();
+      if (!options.runFile) {
+        script = airtime::ParseScenario(airtime::DemoScript(), airtime::kDemoScriptName);
+        logWatch = std::make_unique<engine::LogWatch>(airtime::ScenarioLogTexts(*script));
+      }
+    }
+  }
+  if (frontEnd) {
     engine::WindowSettings window;
     if (options.window) {
       window.width = options.window->width;
@@ -198,12 +233,11 @@ int main(int argc, char** argv) {
     }
     window.vsync = !options.profileSeconds;
     window.cacheDir = dataDir / "cache";
-    frontEnd = engine::CreateWindowFrontEnd();
     frontEnd->SetArt(airtime::CreateGameArt());
     if (!frontEnd->Open(window)) return Fail("cannot open the game window (see the log); --headless runs without one");
-    if (!script) {
+    if (!script && !live) {
       engine::WindowLoopOptions loop;
-      loop.screenshots = *shots;
+      loop.screenshots = shots;
       loop.profileSeconds = options.profileSeconds;
       loop.maxSeconds = options.maxSeconds;
       loop.stopRequested = [] { return gStop.load() != 0; };
@@ -218,14 +252,22 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (script) {
+  if (script || live) {
     airtime::ScenarioRunner runner(world, std::cout, *logWatch);
     runner.SetFrontEnd(frontEnd.get());
     runner.SetWindowSize(windowWidth, windowHeight);
     runner.SetStopRequested([] { return gStop.load() != 0; });
-    airtime::ScenarioOutcome outcome = runner.Run(*script);
+    if (!options.headless && !frontEnd) runner.SetNoRenderer();
+    airtime::ScenarioOutcome outcome;
+    if (live) {
+      airtime::LiveLines lines(STDIN_FILENO, airtime::kMaxScenarioLineBytes, airtime::kMaxScenarioFileBytes);
+      outcome = runner.RunLive(lines, "stdin");
+    } else {
+      outcome = runner.Run(*script);
+    }
     if (!outcome.ok) {
       std::cerr << outcome.error << "\n";
+      if (outcome.badInput) return Fail("the live script was refused at that line; what came before it ran");
       // A stopped run exits as the shell reports a process its signal ended: 128 + the signal.
       return outcome.stopped ? 128 + gStop.load() : 1;
     }

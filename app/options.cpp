@@ -253,7 +253,7 @@ OptionsResult Parse(std::span<const std::string_view> args) {
       return result;
     }
     if (!arg.starts_with("-") || arg == "-") {
-      return Fail("unexpected argument " + Quoted(arg) + " (options start with --; see --help)");
+      return Fail("unexpected argument " + Quoted(arg) + " (options start with --)");
     }
     std::string_view name = arg;
     std::optional<std::string_view> inlineValue;
@@ -265,7 +265,7 @@ OptionsResult Parse(std::span<const std::string_view> args) {
       return Fail(std::string(name) + ": takes no value (got " + Quoted(*inlineValue) + ")");
     }
     const OptionSpec* entry = FindOption(name);
-    if (!entry) return Fail("unknown option " + Quoted(name) + " (see --help)");
+    if (!entry) return Fail("unknown option " + Quoted(name));
 
     std::string_view value;
     if (entry->valueName.empty()) {

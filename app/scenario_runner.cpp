@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "app/json_line.h"
+#include "app/live_lines.h"
+#include "engine/render/window_loop.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -42,14 +44,72 @@ std::vector<std::string> ScenarioLogTexts(const ScenarioParseResult& script) {
   return texts;
 }
 
+std::string ScenarioRunProblem(const ScenarioCommand& c, int width, int height, bool windowed, bool drawsPictures) {
+  if (c.kind == ScenarioCommandKind::kTap && (c.x >= static_cast<float>(width) || c.y >= static_cast<float>(height)))
+    return fmt::format("tap: ({}, {}) is outside the {}x{} window (--window)", c.x, c.y, width, height);
+  if (c.kind == ScenarioCommandKind::kScreenshot && windowed) {
+    if (!drawsPictures) return fmt::format("screenshot: skipped: this build has no renderer; {} cannot be made", c.file);
+    if (std::string problem = engine::ScreenshotPathProblem(c.file); !problem.empty())
+      return fmt::format("screenshot: cannot write {}: {}", c.file, problem);
+  }
+  return {};
+}
+
+ScenarioOutcome ScenarioRunner::RunLive(LiveLines& lines, const std::string& fileName) {
+  // The window keeps being drawn (and its events heard) while the script's author types; the world stands still.
+  auto idle = [this] {
+    if (!frontEnd_) return;
+    if (!frontEnd_->PollEvents(world_)) world_.RequestQuit();
+    frontEnd_->Render(world_);
+  };
+  auto stop = [this] { return StopRequested() || world_.quitRequested(); };
+  std::string text;
+  for (;;) {
+    const LiveLines::Status status = lines.Next(text, stop, idle, frontEnd_ ? 16 : 100);
+    if (status == LiveLines::Status::kEnd || world_.quitRequested()) return {};
+    if (status == LiveLines::Status::kStopped) {
+      return {false, true, false, fmt::format("{}:{}: stopped by a signal before the script's end", fileName,
+                                              lines.lineNumber() + 1)};
+    }
+    if (status == LiveLines::Status::kError)
+      return {false, false, true, fmt::format("{}:{}: {}", fileName, lines.lineNumber() + 1, lines.error())};
+    if (lines.lineNumber() == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+
+    ScenarioParseResult parsed;
+    parsed.fileName = fileName;
+    ParseScenarioLine(text, lines.lineNumber(), parsed);
+    if (!parsed.Ok()) {
+      std::string errors;
+      for (const std::string& e : parsed.errors) errors += (errors.empty() ? "" : "\n") + e;
+      return {false, false, true, errors};
+    }
+    if (parsed.commands.empty()) continue;
+    const ScenarioCommand& c = parsed.commands.front();
+    if (std::string problem = ScenarioRunProblem(c, width_, height_, frontEnd_ || noRenderer_,
+                                                 frontEnd_ && frontEnd_->drawsPictures());
+        !problem.empty())
+      return {false, false, true, fmt::format("{}:{}: {}", fileName, c.line, problem)};
+    if (c.kind == ScenarioCommandKind::kExpectLog) log_.Watch(c.text);
+    std::string error = Execute(c);
+    out_.flush();
+    if (StopRequested()) {
+      return {false, true, false,
+              fmt::format("{}:{}: {}: stopped by a signal before the script's end", fileName, c.line, c.source)};
+    }
+    if (!error.empty()) return {false, false, false, fmt::format("{}:{}: {}: {}", fileName, c.line, c.source, error)};
+    if (world_.quitRequested()) return {};
+  }
+}
+
 ScenarioOutcome ScenarioRunner::Run(const ScenarioParseResult& script) {
   for (const ScenarioCommand& c : script.commands) {
     std::string error = Execute(c);
     if (StopRequested()) {
-      return {false, true, fmt::format("{}:{}: {}: stopped by a signal before the script's end", script.fileName,
-                                       c.line, c.source)};
+      return {false, true, false,
+              fmt::format("{}:{}: {}: stopped by a signal before the script's end", script.fileName, c.line,
+                          c.source)};
     }
-    if (!error.empty()) return {false, false, fmt::format("{}:{}: {}: {}", script.fileName, c.line, c.source, error)};
+    if (!error.empty()) return {false, false, false, fmt::format("{}:{}: {}: {}", script.fileName, c.line, c.source, error)};
     if (world_.quitRequested()) break;
   }
   return {};

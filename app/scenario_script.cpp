@@ -290,14 +290,35 @@ std::vector<std::string> ParseCommand(const std::vector<std::string>& words, Sce
 
 }  // namespace
 
+void ParseScenarioLine(std::string_view line, int lineNumber, ScenarioParseResult& into) {
+  auto report = [&](const std::string& message) {
+    into.errors.push_back(into.fileName + ":" + std::to_string(lineNumber) + ": " + message);
+  };
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.size() > kMaxScenarioLineBytes) {
+    report("the line is " + std::to_string(line.size()) + " bytes long (at most " +
+           std::to_string(kMaxScenarioLineBytes) + ")");
+    return;
+  }
+  Tokens tokens = Tokenize(line);
+  if (tokens.error) {
+    report(*tokens.error);
+    return;
+  }
+  if (tokens.words.empty()) return;
+
+  ScenarioCommand command;
+  command.line = lineNumber;
+  command.source = std::string(tokens.source);
+  std::vector<std::string> errors = ParseCommand(tokens.words, command);
+  for (const auto& error : errors) report(error);
+  if (errors.empty()) into.commands.push_back(std::move(command));
+}
+
 ScenarioParseResult ParseScenario(std::string_view text, std::string_view fileName) {
   ScenarioParseResult result;
   result.fileName = std::string(fileName);
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-
-  auto report = [&](int line, const std::string& message) {
-    result.errors.push_back(result.fileName + ":" + std::to_string(line) + ": " + message);
-  };
 
   int lineNumber = 0;
   size_t start = 0;
@@ -305,22 +326,7 @@ ScenarioParseResult ParseScenario(std::string_view text, std::string_view fileNa
     size_t newline = text.find('\n', start);
     std::string_view line = text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
     start = newline == std::string_view::npos ? text.size() + 1 : newline + 1;
-    ++lineNumber;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-
-    Tokens tokens = Tokenize(line);
-    if (tokens.error) {
-      report(lineNumber, *tokens.error);
-      continue;
-    }
-    if (tokens.words.empty()) continue;
-
-    ScenarioCommand command;
-    command.line = lineNumber;
-    command.source = std::string(tokens.source);
-    std::vector<std::string> errors = ParseCommand(tokens.words, command);
-    for (const auto& error : errors) report(lineNumber, error);
-    if (errors.empty()) result.commands.push_back(std::move(command));
+    ParseScenarioLine(line, ++lineNumber, result);
   }
   if (!result.errors.empty()) result.commands.clear();
   return result;

@@ -78,8 +78,14 @@ inline constexpr size_t kMaxScenarioFileBytes = 4 << 20;
 // No window is wider or taller; the run checks a tap against its own window size.
 inline constexpr double kMaxPixel = 16384;
 
+// A longer line is refused (in a file and on standard input alike).
+inline constexpr size_t kMaxScenarioLineBytes = 4096;
+
 // Parses and validates a whole script, reporting every bad line.
 ScenarioParseResult ParseScenario(std::string_view text, std::string_view fileName);
+// Checks one line of a script (`lineNumber` from 1; a trailing CR is dropped) and adds its command, or its
+// errors naming into.fileName and the line, to `into`. Blank and comment lines add nothing.
+void ParseScenarioLine(std::string_view line, int lineNumber, ScenarioParseResult& into);
 // Reads and parses a script file; an unreadable file is one error naming it.
 ScenarioParseResult LoadScenarioFile(const std::filesystem::path& path);
 

@@ -5,6 +5,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <algorithm>
+#include <deque>
 
 namespace engine {
 
@@ -67,8 +68,11 @@ void LogCapture::Clear() {
 }
 
 struct LogWatch::Sink : spdlog::sinks::base_sink<std::mutex> {
-  std::vector<std::string> texts;
+  std::vector<std::string> texts;  // sorted
   std::vector<bool> seen;
+  std::deque<std::string> recent;
+  size_t recentBytes = 0;
+  size_t recentLimit = 0;
   std::mutex& Mutex() { return mutex_; }
 
  protected:
@@ -77,15 +81,23 @@ struct LogWatch::Sink : spdlog::sinks::base_sink<std::mutex> {
     for (size_t i = 0; i < texts.size(); ++i) {
       if (!seen[i] && line.find(texts[i]) != std::string_view::npos) seen[i] = true;
     }
+    if (recentLimit == 0) return;
+    recent.emplace_back(line);
+    recentBytes += line.size();
+    while (recentBytes > recentLimit && !recent.empty()) {
+      recentBytes -= recent.front().size();
+      recent.pop_front();
+    }
   }
   void flush_() override {}
 };
 
-LogWatch::LogWatch(std::vector<std::string> texts) : sink_(std::make_shared<Sink>()) {
+LogWatch::LogWatch(std::vector<std::string> texts, size_t recentBytes) : sink_(std::make_shared<Sink>()) {
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   sink_->seen.assign(texts.size(), false);
   sink_->texts = std::move(texts);
+  sink_->recentLimit = recentBytes;
   spdlog::default_logger()->sinks().push_back(sink_);
 }
 
@@ -98,6 +110,17 @@ bool LogWatch::Seen(std::string_view text) const {
   std::lock_guard lock(sink_->Mutex());
   auto it = std::lower_bound(sink_->texts.begin(), sink_->texts.end(), text);
   return it != sink_->texts.end() && *it == text && sink_->seen[static_cast<size_t>(it - sink_->texts.begin())];
+}
+
+void LogWatch::Watch(const std::string& text) {
+  std::lock_guard lock(sink_->Mutex());
+  auto it = std::lower_bound(sink_->texts.begin(), sink_->texts.end(), text);
+  if (it != sink_->texts.end() && *it == text) return;
+  const bool seen = std::any_of(sink_->recent.begin(), sink_->recent.end(),
+                                [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  const auto at = it - sink_->texts.begin();
+  sink_->texts.insert(it, text);
+  sink_->seen.insert(sink_->seen.begin() + at, seen);
 }
 
 }  // namespace engine

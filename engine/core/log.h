@@ -53,13 +53,17 @@ class LogCapture {
 // since it was made: memory stays bounded however long the run (for a script's `expect log`).
 class LogWatch {
  public:
-  explicit LogWatch(std::vector<std::string> texts);
+  // `recentBytes` of the latest lines are also kept (0: none), so that a text watched later, as a live
+  // script names it, still finds the lines logged shortly before.
+  explicit LogWatch(std::vector<std::string> texts, size_t recentBytes = 0);
   ~LogWatch();
   LogWatch(const LogWatch&) = delete;
   LogWatch& operator=(const LogWatch&) = delete;
 
   // Whether a line holding `text` has been logged; false for a text it was not told to watch.
   bool Seen(std::string_view text) const;
+  // Watches one more text from now on, seen at once when a kept recent line holds it.
+  void Watch(const std::string& text);
 
  private:
   struct Sink;

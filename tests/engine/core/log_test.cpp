@@ -27,5 +27,21 @@ TEST(LogWatch, SeesOnlyLinesLoggedWhileItLives) {
   EXPECT_TRUE(watch.Seen("after"));
 }
 
+// A live script names its texts as its lines arrive: the kept recent lines answer for what came just before.
+TEST(LogWatch, ATextWatchedLaterFindsTheRecentLinesOnly) {
+  LogWatch watch({}, 64);
+  LogInfo("an old line that scrolls away");
+  for (int i = 0; i < 20; ++i) LogInfo("filler {}", i);
+  LogInfo("Scene 2 loaded");
+  watch.Watch("Scene 2");
+  watch.Watch("old line");
+  EXPECT_TRUE(watch.Seen("Scene 2"));
+  EXPECT_FALSE(watch.Seen("old line")) << "beyond the kept bytes";
+  LogInfo("an old line again");
+  EXPECT_TRUE(watch.Seen("old line")) << "watched from then on";
+  watch.Watch("Scene 2");
+  EXPECT_TRUE(watch.Seen("Scene 2")) << "watching a text twice keeps what was seen";
+}
+
 }  // namespace
 }  // namespace engine
