@@ -17,6 +17,7 @@ struct TimeState {
   double fixedTime = 0;         // scaled time of the last fixed step
   uint64_t frameCount = 0;
   bool inFixedStep = false;
+  bool suspended = false;       // the app away or a full-screen ad over it: the scaled clock stands still
 };
 
 // Accumulates scaled time and hands out whole fixed steps (Fiedler's

@@ -51,10 +51,12 @@ void World::Frame(double realDt) {
   realDt = std::max(0.0, realDt);
   time_.frameCount++;
   inFrame_ = true;
+  time_.suspended = suspended();
+  const double scaledDt = time_.suspended ? 0.0 : realDt * time_.timeScale;
   time_.unscaledDeltaTime = static_cast<float>(realDt);
-  time_.deltaTime = static_cast<float>(realDt * time_.timeScale);
+  time_.deltaTime = static_cast<float>(scaledDt);
   time_.unscaledTime += realDt;
-  time_.time += realDt * time_.timeScale;
+  time_.time += scaledDt;
 
   try {
     mainThread_->Drain();
@@ -63,8 +65,9 @@ void World::Frame(double realDt) {
   }
   RunPendingStarts();
 
-  FixedStepClock::Advance steps = fixedClock_.advance(realDt * time_.timeScale);
-  for (int s = 0; s < steps.steps; ++s) {
+  // A suspension begun by a posted action (an ad shown) holds this frame's steps too.
+  FixedStepClock::Advance steps = fixedClock_.advance(suspended() ? 0.0 : scaledDt);
+  for (int s = 0; s < steps.steps && !suspended(); ++s) {
     time_.inFixedStep = true;
     const float frameDelta = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
@@ -79,8 +82,11 @@ void World::Frame(double realDt) {
   WalkHook(1, "Update", &Component::Update);
   for (WorldSystem* sys : systems_) sys->Update(time_.deltaTime);
 
-  RunScheduled();
-  RunRoutines();
+  // Suspended from inside this frame's updates: nothing due may run under the ad.
+  if (!suspended()) {
+    RunScheduled();
+    RunRoutines();
+  }
 
   WalkHook(2, "LateUpdate", &Component::LateUpdate);
 
@@ -716,9 +722,15 @@ GameObject* World::Instantiate(std::string_view templateName, Vec3 position, Qua
 
 // --- application and messages -------------------------------------------------
 
+void World::SetSuspended(SuspendReason reason, bool on) {
+  const auto bit = static_cast<uint8_t>(reason);
+  suspendReasons_ = on ? (suspendReasons_ | bit) : (suspendReasons_ & ~bit);
+}
+
 void World::SetApplicationPaused(bool paused) {
   if (appPaused_ == paused) return;
   appPaused_ = paused;
+  SetSuspended(SuspendReason::kBackground, paused);
   std::vector<Handle<Component>> comps;
   for (Component* c : components_)
     if (c && c->awoken_ && c->owner_->activeInHierarchy_) comps.emplace_back(c);

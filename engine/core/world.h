@@ -11,6 +11,8 @@
 //   5. LateUpdate
 //   6. deferred destruction, then a requested scene load
 // Nothing is destroyed while a list is being walked.
+// While suspended (the app in the background, a full-screen ad over it) the
+// scaled clock stands still and steps 2 and 4 are skipped; updates still run.
 
 #include <cstdint>
 #include <functional>
@@ -124,9 +126,18 @@ class World {
   GameObject* Instantiate(std::string_view templateName, Vec3 position, Quat rotation, GameObject* parent = nullptr);
 
   // --- application -------------------------------------------------------
-  // The application going to the background (true) and back (false).
+  // The application going to the background (true) and back (false); it is
+  // suspended (kBackground) while away.
   void SetApplicationPaused(bool paused);
   bool applicationPaused() const { return appPaused_; }
+
+  // What holds the game still, as the phone's platform does: fixed steps, the
+  // scaled clock, scheduled calls and routines wait while any reason holds.
+  // Apart from the time scale: setting the scale lifts none of them.
+  enum class SuspendReason : uint8_t { kBackground = 1, kFullScreenAd = 2 };
+  void SetSuspended(SuspendReason reason, bool on);
+  bool suspended() const { return suspendReasons_ != 0; }
+  bool suspendedBy(SuspendReason reason) const { return (suspendReasons_ & static_cast<uint8_t>(reason)) != 0; }
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -294,6 +305,7 @@ class World {
   PendingLoad pendingLoad_;
 
   bool appPaused_ = false;
+  uint8_t suspendReasons_ = 0;
   bool quitRequested_ = false;
   InputState input_;
   Random random_;

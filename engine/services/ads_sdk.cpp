@@ -110,6 +110,8 @@ void AdsSdk::ShowFullScreen(const std::shared_ptr<FullScreenAd>& ad, std::functi
   }
   ad->shown_ = true;
   onScreen_ = OnScreen{ad->format(), std::move(events), std::move(onReward), 0, false, ad->rewardLabel};
+  // From the show on, not the open a frame later: no step of the game runs under the ad.
+  world_.SetSuspended(World::SuspendReason::kFullScreenAd, true);
 }
 
 void AdsSdk::TrackBanner(std::weak_ptr<BannerView> view) {
@@ -176,6 +178,7 @@ void AdsSdk::CloseShownAd() {
 void AdsSdk::FinishShownAd(bool watchedToEnd) {
   OnScreen shown = std::move(*onScreen_);
   onScreen_.reset();
+  world_.SetSuspended(World::SuspendReason::kFullScreenAd, false);
   Enqueue(0, [shown = std::move(shown), watchedToEnd] {
     if (!shown.opened) {
       if (shown.events.failedToShow)

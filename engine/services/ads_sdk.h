@@ -8,8 +8,9 @@
 // service's frame hook (main thread), which then hands the work to the SDK
 // thread, so a run of frames gives the same reports every time.
 //
-// A shown full-screen ad puts the application in the background as on a
-// phone (World::SetApplicationPaused(true) the frame after Show, false when it
+// A shown full-screen ad suspends the world from Show until it closes and
+// puts the application in the background as on a phone
+// (World::SetApplicationPaused(true) the frame after Show, false when it
 // closes). It is watched to its end and closes after adSeconds, or earlier by
 // its close button. Banners and the shown ad are drawn as scene objects
 // (AdScreen). Every request received is written, one JSON object a line, to

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -153,6 +155,92 @@ TEST(Routines, StartOnInactiveObjectIsRefusedWithAnError) {
   o.SetActive(false);
   EXPECT_EQ(host.StartRoutine(host.Ticks(3, 0.1f)), 0u);
   EXPECT_TRUE(log.Contains("object 'Sleeper' is inactive"));
+}
+
+struct StepCounter : engine::Component {
+  int fixedSteps = 0;
+  int updates = 0;
+  void FixedUpdate() override { ++fixedSteps; }
+  void Update() override { ++updates; }
+};
+
+// Each reason holds fixed steps, the scaled clock, scheduled calls and routines on
+// its own; the time scale lifts none of them, and updates go on (the screen is drawn).
+TEST(Suspension, HoldsStepsClockCallsAndRoutinesWhateverTheTimeScale) {
+  using Reason = World::SuspendReason;
+  struct Case {
+    const char* name;
+    std::function<void(World&)> begin;
+    std::function<void(World&)> end;
+  };
+  const Case cases[] = {
+      {"background", [](World& w) { w.SetApplicationPaused(true); }, [](World& w) { w.SetApplicationPaused(false); }},
+      {"full-screen ad", [](World& w) { w.SetSuspended(Reason::kFullScreenAd, true); },
+       [](World& w) { w.SetSuspended(Reason::kFullScreenAd, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    GameObject& o = world.CreateObject("H");
+    auto& host = o.AddComponent<Host>();
+    auto& counter = o.AddComponent<StepCounter>();
+    host.StartRoutine(host.Ticks(10, 0.5f));
+    host.Schedule("later", 1.0f, [&] { host.events.push_back("later@" + host.Now()); });
+    RunSeconds(world, 0.25);
+    const double clock = world.time().time;
+    const int steps = counter.fixedSteps;
+    const int updates = counter.updates;
+
+    c.begin(world);
+    EXPECT_TRUE(world.suspended());
+    world.SetTimeScale(0);
+    world.SetTimeScale(1);  // a resume button pressed under it
+    RunSeconds(world, 5);
+    EXPECT_EQ(world.time().time, clock);
+    EXPECT_EQ(world.time().deltaTime, 0);
+    EXPECT_TRUE(world.time().suspended);
+    EXPECT_EQ(counter.fixedSteps, steps);
+    EXPECT_GT(counter.updates, updates + 200) << "updates go on";
+    EXPECT_TRUE(host.events.empty());
+
+    c.end(world);
+    EXPECT_FALSE(world.suspended());
+    RunSeconds(world, 0.75);
+    EXPECT_THAT(host.events, testing::ElementsAre("tick@30", "later@60", "tick@60")) << "time goes on from where it stood";
+    EXPECT_EQ(counter.fixedSteps, steps + 45) << "no burst of held steps";
+  }
+}
+
+TEST(Suspension, LastsWhileAnyReasonHolds) {
+  using Reason = World::SuspendReason;
+  World world;
+  world.SetApplicationPaused(true);
+  world.SetSuspended(Reason::kFullScreenAd, true);
+  world.SetApplicationPaused(false);
+  EXPECT_TRUE(world.suspended());
+  EXPECT_TRUE(world.suspendedBy(Reason::kFullScreenAd));
+  EXPECT_FALSE(world.suspendedBy(Reason::kBackground));
+  world.SetSuspended(Reason::kFullScreenAd, false);
+  EXPECT_FALSE(world.suspended());
+}
+
+// A suspension that begins inside a frame's updates (an ad shown from a button)
+// already holds that frame's scheduled calls and routines.
+TEST(Suspension, BegunInAnUpdateHoldsThatFramesCalls) {
+  struct Shower : engine::Component {
+    bool show = false;
+    void Update() override {
+      if (show) world().SetSuspended(World::SuspendReason::kFullScreenAd, true);
+    }
+  };
+  World world;
+  GameObject& o = world.CreateObject("H");
+  auto& host = o.AddComponent<Host>();
+  auto& shower = o.AddComponent<Shower>();
+  host.Schedule("due", 1.0f / 60.0f, [&] { host.events.push_back("due"); });
+  shower.show = true;
+  world.Step();
+  EXPECT_TRUE(host.events.empty());
 }
 
 TEST(FixedStepClock, WholeStepsClampAndCarry) {

@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigid_body.h"
+#include "game/ads/ads_scene_objects.h"
 #include "game/derby/ai_derby_script.h"
 #include "game/derby/derby_mode_igm.h"
 #include "game/derby/player_derby_script.h"
@@ -24,11 +25,16 @@ using Keys = std::vector<std::pair<std::string, int32_t>>;
 
 class DerbyGame {
  public:
-  explicit DerbyGame(Keys keys = {{std::string(kCurrentLevel), 1}}, uint64_t seed = 1) {
+  // `withAds`: the ad manager is up, its start-up loads answered, before the derby loads.
+  explicit DerbyGame(Keys keys = {{std::string(kCurrentLevel), 1}}, uint64_t seed = 1, bool withAds = false) {
     SceneTestOptions options;
     options.keys = std::move(keys);
     options.seed = seed;
     game = std::make_unique<SceneTestContext>(std::move(options));
+    if (withAds) {
+      BuildAdsCallerManager(game->world());
+      game->Seconds(1.5);
+    }
     EXPECT_TRUE(game->Load("DerbyMode"));
     game->Frames(1);
   }

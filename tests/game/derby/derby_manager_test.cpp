@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/services/ads_sdk.h"
 #include "engine/vehicles/ai_driver.h"
 #include "engine/vehicles/car_controller.h"
 #include "engine/vehicles/car_controller_settings.h"
@@ -151,6 +152,87 @@ TEST(DerbyModeIGM, TimeUpFreezesThePlayerAndTheVideoGivesSixtySeconds) {
   derby.game->store().SetInt(kRewardIsWacthed, 2);
   derby.game->Frames(1);
   EXPECT_TRUE(derby.game->IsActive("noRewardPanel"));
+}
+
+// What a player could see move: the clock, every car's pose and health.
+struct FightState {
+  float timer;
+  std::vector<engine::Vec3> positions;
+  std::vector<engine::Quat> rotations;
+  std::vector<int32_t> health;
+  bool operator==(const FightState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const FightState& s) {
+  os << "timer " << s.timer;
+  for (size_t i = 0; i < s.positions.size(); ++i)
+    os << ", car " << i << " at (" << s.positions[i].x << ", " << s.positions[i].y << ", " << s.positions[i].z << ")";
+  for (int32_t h : s.health) os << ", health " << h;
+  return os;
+}
+
+FightState StateOf(const DerbyGame& derby) {
+  FightState s{derby.manager().timer, {}, {}, {derby.playerScript().Health}};
+  s.positions.push_back(derby.player().transform().position());
+  s.rotations.push_back(derby.player().transform().rotation());
+  for (auto& car : derby.manager().AICar) {
+    s.positions.push_back(car->transform().position());
+    s.rotations.push_back(car->transform().rotation());
+    s.health.push_back(car->GetComponent<aiDerbyScript>()->Health);
+  }
+  return s;
+}
+
+// The game's own full-screen ads and the background hold the fight where it stands; the pause
+// menu's resume under the ad does not lift it. Only the ad's close lets the round run on.
+TEST(DerbyModeIGM, TheFightStandsStillUnderAFullScreenAdAndInTheBackground) {
+  DerbyGame derby({{std::string(kCurrentLevel), 1}}, 1, /*withAds=*/true);
+  engine::World& world = derby.world();
+  auto* sdk = world.GetService<engine::AdsSdk>();
+  derby.Release();
+  world.input().Set(engine::VehicleInput::kThrottle, true);
+  derby.game->Seconds(1.5);
+  for (auto& car : derby.manager().AICar)
+    car->GetComponent<AIDriver>()->navigationMode = AIDriver::NavigationMode::ChaseTarget;
+
+  const FightState before = StateOf(derby);
+  world.SetApplicationPaused(true);
+  derby.game->Seconds(4);
+  EXPECT_EQ(StateOf(derby), before) << "in the background";
+
+  world.SetApplicationPaused(false);  // the return shows the app-open ad
+  ASSERT_TRUE(sdk->adOnScreen() || sdk->shownAdFormat().has_value());
+  derby.game->Seconds(1);
+  ASSERT_TRUE(sdk->adOnScreen());
+  EXPECT_EQ(sdk->shownAdFormat(), engine::AdFormat::kAppOpen);
+  derby.manager().PauseButton(derby.manager().PausePanel.Get());
+  derby.manager().ResumeButton(derby.manager().PausePanel.Get());
+  EXPECT_TRUE(world.suspended()) << "resume lifts the time scale, not the ad's hold";
+  derby.game->Seconds(2);
+  EXPECT_EQ(StateOf(derby), before) << "under the app-open ad";
+
+  sdk->CloseShownAd();
+  derby.game->Seconds(0.5);
+  EXPECT_FALSE(world.suspended());
+  const FightState after = StateOf(derby);
+  EXPECT_NEAR(after.timer, before.timer - 0.5f, 0.05f) << "the clock runs on from where it stood";
+  EXPECT_NE(after.positions, before.positions);
+}
+
+// The video for extra time covers the frozen car: no AI car may hit it meanwhile.
+TEST(DerbyModeIGM, TheExtraTimeVideoHoldsTheCarsThatHuntTheFrozenPlayer) {
+  DerbyGame derby({{std::string(kCurrentLevel), 1}}, 1, /*withAds=*/true);
+  auto* sdk = derby.world().GetService<engine::AdsSdk>();
+  derby.Release();
+  DerbyModeIGM& m = derby.manager();
+  m.timer = 0.5f;
+  derby.game->Seconds(0.6);
+  ASSERT_TRUE(derby.game->Click("WatchVideoBTN"));
+  derby.game->Frames(1);
+  ASSERT_TRUE(sdk->adOnScreen());
+  const FightState before = StateOf(derby);
+  derby.game->Seconds(3);
+  EXPECT_EQ(StateOf(derby), before);
 }
 
 TEST(DerbyModeIGM, StoredControlsChooseTheSteering) {
