@@ -155,7 +155,7 @@ bool AdsCallerManager::PersonalisedAdsAllowed() {
 
 void AdsCallerManager::Update() {
   // The second stands still while paused; its cover must not sit over the pause panel meanwhile.
-  if (delayedWaiting_ && !ownAdOnScreen_) SetObjectActive(LoadingPanel, world().timeScale() > 0);
+  if (waitingTicket_ != 0 && !ownAdOnScreen_) SetObjectActive(LoadingPanel, world().timeScale() > 0);
   const bool holdsPersonalised = interstitialPersonalised_ || rewardedPersonalised_ || appOpenPersonalised_ ||
                                  bannerPersonalised_[0] || bannerPersonalised_[1] || bannerPersonalised_[2] ||
                                  bannerPersonalised_[3];
@@ -422,23 +422,24 @@ engine::Routine AdsCallerManager::DelayedInterstitial(engine::Handle<AdsCallerMa
   if (AdsCallerManager* m = self.Get(); !m || !m->InterstitialWelcome()) co_return;
   struct CoverGuard {
     engine::Handle<AdsCallerManager> manager;
+    uint64_t ticket = 0;
     bool settled = false;
     ~CoverGuard() {
       AdsCallerManager* m = manager.Get();
       if (!m) return;
-      m->delayedWaiting_ = false;
+      if (m->waitingTicket_ == ticket) m->waitingTicket_ = 0;
       if (!settled) m->ReleaseOrphanedCover();
     }
   } guard{self};
   if (AdsCallerManager* m = self.Get()) {
-    m->delayedWaiting_ = true;
+    guard.ticket = m->waitingTicket_ = ++m->lastTicket_;
     m->SetObjectActive(m->LoadingPanel, true);
   }
   co_await engine::WaitSeconds{1.0f};
   guard.settled = true;
   AdsCallerManager* m = self.Get();
   if (!m) co_return;
-  m->delayedWaiting_ = false;
+  if (m->waitingTicket_ == guard.ticket) m->waitingTicket_ = 0;
   // An app-open ad or the consent form may have come up during the second.
   if (m->interstitialAd && m->interstitialAd->CanShowAd() && !ConsentFormOnScreen(m->world()) &&
       !m->isShowingAppOpenAd && m->world().time().unscaledTime - m->lastFullScreenEndedAt_ >= kQuietSecondsAfterAd) {
@@ -451,9 +452,18 @@ engine::Routine AdsCallerManager::DelayedInterstitial(engine::Handle<AdsCallerMa
 }
 
 bool AdsCallerManager::InterstitialWelcome() const {
-  if (delayedWaiting_ || ownAdOnScreen_ || isShowingAppOpenAd) return false;
-  if (ConsentFormOnScreen(world())) return false;
-  return world().time().unscaledTime - lastFullScreenEndedAt_ >= kQuietSecondsAfterAd;
+  const char* why = nullptr;
+  if (waitingTicket_ != 0) {
+    why = "another one is already on its way";
+  } else if (ownAdOnScreen_ || isShowingAppOpenAd) {
+    why = "a full-screen ad is on screen";
+  } else if (ConsentFormOnScreen(world())) {
+    why = "the consent form is up";
+  } else if (world().time().unscaledTime - lastFullScreenEndedAt_ < kQuietSecondsAfterAd) {
+    why = "a full-screen ad closed less than 10 s ago";
+  }
+  if (why) engine::LogInfo("AdsCallerManager: no interstitial asked for: {}", why);
+  return why == nullptr;
 }
 
 void AdsCallerManager::FullScreenAdEnded() { lastFullScreenEndedAt_ = world().time().unscaledTime; }

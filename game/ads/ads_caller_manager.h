@@ -168,6 +168,8 @@ class AdsCallerManager : public engine::Component {
   void NoVideoReport();
   // Hides VideoNotAvailbleMSG: it belongs to the scene the player asked in (every scene load).
   void HideVideoNotAvailable();
+  // The scene is going: so does its delayed interstitial.
+  void BeforeSceneUnload() { waitingTicket_ = 0; }
 
  private:
   enum class BannerKind { kMain, kSecond, kSmall, kSmallRight };
@@ -228,7 +230,10 @@ class AdsCallerManager : public engine::Component {
   bool rewardedPersonalised_ = false;
   bool appOpenPersonalised_ = false;
   bool bannerPersonalised_[4] = {};
-  bool delayedWaiting_ = false;           // a delayed interstitial's second is running
+  // The delayed interstitial whose second is running (0: none), by ticket: a routine whose scene has
+  // gone is destroyed a frame later, after the next scene's may have started.
+  uint64_t waitingTicket_ = 0;
+  uint64_t lastTicket_ = 0;
   double lastFullScreenEndedAt_ = -1e9;  // unscaled seconds
 };
 

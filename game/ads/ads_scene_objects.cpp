@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -12,10 +13,15 @@ AdsCallerManager& BuildAdsCallerManager(engine::World& world) {
   engine::GameObject& root = world.CreateObject("AdsCallerManager");
   auto& manager = root.AddComponent<AdsCallerManager>();
 
+  // A whole-screen cover, not a bar over whatever sits at the top of the level.
   engine::GameObject& loading = world.CreateObject("LoadingPanel", &root);
   loading.AddComponent<engine::Image>().color = engine::Color::Black();
+  engine::RectOf(loading).Stretch();
   engine::GameObject& loadingLabel = world.CreateObject("LoadingText", &loading);
-  loadingLabel.AddComponent<engine::Text>().text = "Loading...";
+  auto& loadingText = loadingLabel.AddComponent<engine::Text>();
+  loadingText.text = "Loading...";
+  loadingText.fontSize = 40;
+  engine::RectOf(loadingLabel).Place(engine::anchors::kCentre, {600, 80});
   loading.SetActive(false);
   manager.LoadingPanel = &loading;
 
@@ -35,12 +41,19 @@ namespace {
 class AdsSceneHooks final : public engine::WorldSystem {
  public:
   explicit AdsSceneHooks(engine::World& world) : world_(world) {}
+  void BeforeSceneUnload() override {
+    if (AdsCallerManager* ads = Manager()) ads->BeforeSceneUnload();
+  }
   void AfterSceneLoad() override {
-    if (AdsCallerManager* ads = AdsCallerManager::_instance.Get(); ads && &ads->world() == &world_)
-      ads->HideVideoNotAvailable();
+    if (AdsCallerManager* ads = Manager()) ads->HideVideoNotAvailable();
   }
 
  private:
+  AdsCallerManager* Manager() const {
+    AdsCallerManager* ads = AdsCallerManager::_instance.Get();
+    return ads && &ads->world() == &world_ ? ads : nullptr;
+  }
+
   engine::World& world_;
 };
 

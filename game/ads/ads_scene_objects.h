@@ -16,7 +16,8 @@ AdsCallerManager& BuildAdsCallerManager(engine::World& world);
 PlayservicesChecker& BuildPlayservicesChecker(engine::World& world, engine::GameObject& adsManagerObject);
 
 // The scene hooks of the one ad manager: each scene load hides "VideoNotAvailbleMSG", which belongs
-// to the scene it was shown in. InstallGame adds it once per world.
+// to the scene it was shown in, and ends the waiting delayed interstitial of the scene that goes.
+// InstallGame adds it once per world.
 void InstallAdsSceneHooks(engine::World& world);
 
 }  // namespace airtime

@@ -458,12 +458,12 @@ void BuildMainMenu(World& world) {
     const int level = CycleGraphics(*graphicsWorld);
     if (engine::Text* label = graphicsLabel.Get()) label->text = GraphicsCaption(level);
   });
-  Place(graphics.gameObject(), kCentre, {300, 56}, {0, 170});
+  Place(graphics.gameObject(), kCentre, {300, 56}, {-130, 170});
   // The consent form again, to change the kept answer: as few taps to withdraw as to agree.
   engine::World* privacyWorld = &world;
   Place(Btn(world, "PrivacyBtn", &settings, "Privacy", {forward, [privacyWorld] { ShowPrivacyOptions(*privacyWorld); }})
             .gameObject(),
-        kCentre, {220, 56}, {290, 170});
+        kCentre, {220, 56}, {160, 170});
   Place(Btn(world, "SettingsBackBtn", &settings, "Back", {backward, Show(m, &settings, false)}).gameObject(), kBottom,
         {200, 60}, {0, -45});
 
