@@ -263,29 +263,38 @@ Model Piece(std::string_view kind, Vec3 size) {
   if (kind == "finish") top = side = "checker";
   if (kind == "floor") top = side = "water";
   if (kind == "plain") top = side = "", topTint = sideTint = Color::White();
+  // Every face is wound to look out of the box: a face seen from inside would show the underside as the
+  // road and each piece's far end as a wall across it, a metre under the riding surface.
+  auto face = [](MeshBuilder& b, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float u, float v, Vec3 outward) {
+    if (engine::Dot(engine::Cross(p1 - p0, p3 - p0), outward) >= 0)
+      b.Quad(p0, p1, p2, p3, 0, 0, u, v);
+    else
+      b.Quad(p1, p0, p3, p2, u, 0, 0, v);  // the same corners and texture, turned to face the other way
+  };
   // The road's pattern spans its width once and repeats every 8 m along it.
   auto t = m.Part(top, topTint, false, 1);
   const bool spanned = top == "road" || top == "ramp";
   const float uSpan = spanned ? 1.0f : size.x / 2, vSpan = spanned ? size.z / 8 : size.z / 2;
-  t.Quad({-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, 0, 0, uSpan, vSpan);
-  t.Quad({-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, 0, 0, uSpan, vSpan);
+  face(t, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, uSpan, vSpan, {0, 1, 0});
+  face(t, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, uSpan, vSpan, {0, -1, 0});
   auto s = m.Part(side, sideTint, false, 1);
   const float sv = size.y / 2;
-  s.Quad({h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, 0, 0, size.z / 2, sv);
-  s.Quad({-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, 0, 0, size.z / 2, sv);
-  s.Quad({h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, 0, 0, size.x / 2, sv);
-  s.Quad({-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, 0, 0, size.x / 2, sv);
+  face(s, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, size.z / 2, sv, {1, 0, 0});
+  face(s, {-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, size.z / 2, sv, {-1, 0, 0});
+  face(s, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, size.x / 2, sv, {0, 0, 1});
+  face(s, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, size.x / 2, sv, {0, 0, -1});
   if ((kind == "road" || kind == "turn") && size.x >= 3 && size.z >= 3) {
     // Low red-and-white kerbs: an edge that reads without looking like a wall.
     auto kerb = m.Part("kerb", Color::White(), false, 1);
     for (float x : {-h.x + 0.15f, h.x - 0.15f}) {
       const float y0 = h.y, y1 = h.y + 0.12f;
-      kerb.Quad({x - 0.15f, y1, -h.z}, {x + 0.15f, y1, -h.z}, {x + 0.15f, y1, h.z}, {x - 0.15f, y1, h.z}, 0, 0, 1,
-                size.z / 2);
+      face(kerb, {x - 0.15f, y1, -h.z}, {x + 0.15f, y1, -h.z}, {x + 0.15f, y1, h.z}, {x - 0.15f, y1, h.z}, 1,
+           size.z / 2, {0, 1, 0});
       const float out = x < 0 ? x - 0.15f : x + 0.15f;
       const float in = x < 0 ? x + 0.15f : x - 0.15f;
-      kerb.Quad({out, y0, -h.z}, {out, y0, h.z}, {out, y1, h.z}, {out, y1, -h.z}, 0, 0, size.z / 2, 1);
-      kerb.Quad({in, y0, h.z}, {in, y0, -h.z}, {in, y1, -h.z}, {in, y1, h.z}, 0, 0, size.z / 2, 1);
+      const Vec3 outwards{x < 0 ? -1.0f : 1.0f, 0, 0};
+      face(kerb, {out, y0, -h.z}, {out, y0, h.z}, {out, y1, h.z}, {out, y1, -h.z}, size.z / 2, 1, outwards);
+      face(kerb, {in, y0, h.z}, {in, y0, -h.z}, {in, y1, -h.z}, {in, y1, h.z}, size.z / 2, 1, outwards * -1.0f);
     }
   }
   // The course only receives: the renderer fits its one shadow map round the vehicles and riders.
