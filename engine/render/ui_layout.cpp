@@ -90,6 +90,11 @@ class Layout {
       if (button && !button->interactable) item.color = Dimmed(item.color);
       item.fillAmount = image ? image->fillAmount() : 1.0f;
       if (image) item.sprite = image->sprite;
+      // A UI element turns about the screen's normal; its z angle runs counter-clockwise.
+      if (image) {
+        const float z = o.transform().rotation().EulerAngles().z;
+        item.rotation = z > 180 ? 360 - z : -z;
+      }
       if (pressable) {
         item.button = button;
         item.hold = hold;

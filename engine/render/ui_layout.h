@@ -31,6 +31,7 @@ struct UiItem {
   ScreenRect rect;  // pixels
   Color color;
   float fillAmount = 1;  // images: the share drawn, from the left
+  float rotation = 0;    // images: degrees clockwise on screen, about the rectangle's centre
   std::string sprite;    // images: the picture's id; empty for a plain colour
   std::string text;      // as given; Arabic already shaped by the game
   float fontPixels = 0;

@@ -5,6 +5,8 @@
 #include <imgui_freetype.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cfloat>
 #include <fstream>
 #include <iterator>
@@ -50,6 +52,17 @@ std::vector<char> ReadFile(const char* path) {
 ImU32 ToImColor(Color c) {
   auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
   return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+// The rectangle's corners, from its top left clockwise, turned by `degrees` clockwise about its centre.
+std::array<ImVec2, 4> Turned(const ScreenRect& r, float degrees) {
+  const float a = degrees * 3.14159265f / 180, c = std::cos(a), s = std::sin(a);
+  const float cx = r.x + r.width / 2, cy = r.y + r.height / 2, hx = r.width / 2, hy = r.height / 2;
+  std::array<ImVec2, 4> out;
+  const float corners[4][2] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+  for (size_t i = 0; i < 4; ++i)
+    out[i] = ImVec2(cx + corners[i][0] * c - corners[i][1] * s, cy + corners[i][0] * s + corners[i][1] * c);
+  return out;
 }
 
 }  // namespace
@@ -169,6 +182,12 @@ void OgreUiPainter::Paint(const UiFrame& frame, const Handle<Button>& pressed, f
       DrawPicture(item, sprite, c, frame.scale);
       continue;
     }
+    if (item.rotation != 0 && c.a > 0) {
+      // A turned plain image (a spinner without its picture): its corners turned about the centre.
+      const auto q = Turned(r, item.rotation);
+      draw->AddQuadFilled(q[0], q[1], q[2], q[3], ToImColor(c));
+      continue;
+    }
     float rounding = std::min(8.0f * frame.scale, r.height / 2);
     float filled = r.width * std::clamp(item.fillAmount, 0.0f, 1.0f);
     if (filled > 0 && c.a > 0)
@@ -214,6 +233,11 @@ void OgreUiPainter::DrawPicture(const UiItem& item, const std::string& sprite, C
     // Icons keep their shape: fitted into the rectangle, centred; the fill cuts from the right.
     const float side = std::min(r.width, r.height);
     const float x = r.x + (r.width - side) / 2, y = r.y + (r.height - side) / 2;
+    if (item.rotation != 0) {
+      const auto q = Turned({x, y, side, side}, item.rotation);
+      draw->AddImageQuad(tex, q[0], q[1], q[2], q[3], ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1), ImVec2(0, 1), tint);
+      return;
+    }
     draw->AddImage(tex, ImVec2(x, y), ImVec2(x + side * fill, y + side), ImVec2(0, 0), ImVec2(fill, 1), tint);
     return;
   }

@@ -217,6 +217,28 @@ TEST_F(ArtWindowTest, NoSceneIsOneFlatColour) {
   }
 }
 
+TEST_F(ArtWindowTest, TheLoadingCoversSpinnerTurns) {
+  SceneTestContext game(WithKeys({{"CurrentLevel", 1}}));
+  ASSERT_TRUE(game.Load("1"));
+  Run(game, 0.5);
+  ASSERT_TRUE(game.IsActive("LoadingPanel"));
+  const engine::RgbaImage first = Capture(game, "loading-cover");
+  const engine::UiItem* spinner = fe().ui().Find("LoadingSpinner", engine::UiItemKind::kImage);
+  ASSERT_NE(spinner, nullptr);
+  const engine::ScreenRect area = spinner->rect;
+  const float firstRotation = spinner->rotation;
+  Run(game, 0.25);
+  ASSERT_TRUE(game.IsActive("LoadingPanel"));
+  const engine::RgbaImage later = Capture(game);
+  const engine::UiItem* turned = fe().ui().Find("LoadingSpinner", engine::UiItemKind::kImage);
+  ASSERT_NE(turned, nullptr);
+  EXPECT_GT(ChangedShare(first, later, area), 0.05)
+      << "the spinner looks the same a quarter second on (laid out at " << firstRotation << " then "
+      << turned->rotation << " degrees)";
+  // Only the spinner moves on the cover: the rest of the screen stays as it was.
+  EXPECT_LT(ChangedShare(first, later, {0, 0, area.x, static_cast<float>(first.height)}), 0.01);
+}
+
 TEST_F(ArtWindowTest, EveryPictureOfTheMenuPagesIsDrawn) {
   SceneTestContext game(WithKeys({{"CurrentLevel", 3}}));
   ASSERT_TRUE(game.Load("1"));
