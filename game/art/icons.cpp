@@ -185,6 +185,12 @@ engine::RgbaImage Control(std::string_view scheme, bool on) {
         },
         ink);
   }
+  // The chosen scheme carries a tick as well as its green: colour alone would not tell it.
+  if (on) {
+    Fill(im, Circle(100, 28, 22), kWhite);
+    Fill(im, Line(90, 28, 97, 36, 6), kOn);
+    Fill(im, Line(97, 36, 111, 20, 6), kOn);
+  }
   return im;
 }
 
@@ -221,6 +227,32 @@ engine::RgbaImage BikeReady() {
   return im;
 }
 
+// Start lights, white to take the light's tint: a bar across the red (wait), a tick on the green (go).
+engine::RgbaImage StartLight(bool go) {
+  engine::RgbaImage im = Blank(kIcon, kIcon);
+  Fill(im, Circle(64, 64, 58), kWhite);
+  Fill(im, Ring(64, 64, 56, 4), {0, 0, 0, 0.35f});
+  const Color mark{0.08f, 0.08f, 0.1f, 0.85f};
+  if (go) {
+    Fill(im, Line(36, 66, 56, 88, 14), mark);
+    Fill(im, Line(56, 88, 94, 42, 14), mark);
+  } else {
+    Fill(im, RoundRect(28, 54, 100, 74, 6), mark);
+  }
+  return im;
+}
+
+// A ring of twelve dots fading round the circle: its turning reads at any speed.
+engine::RgbaImage Spinner() {
+  engine::RgbaImage im = Blank(kIcon, kIcon);
+  for (int i = 0; i < 12; ++i) {
+    const float a = -engine::kPi / 2 + 2 * engine::kPi * static_cast<float>(i) / 12;
+    const float fade = 0.15f + 0.85f * static_cast<float>(i) / 11;
+    Fill(im, Circle(64 + 46 * std::cos(a), 64 + 46 * std::sin(a), 5 + 5 * fade), {1, 1, 1, fade});
+  }
+  return im;
+}
+
 }  // namespace
 
 engine::RgbaImage MakeIcon(std::string_view s) {
@@ -233,6 +265,9 @@ engine::RgbaImage MakeIcon(std::string_view s) {
   if (s == "ui/sound_off") return Speaker(false);
   if (s == "ui/tutorial_arrow") return Arrow();
   if (s == "ui/bike_ready") return BikeReady();
+  if (s == "ui/spinner") return Spinner();
+  if (s == "RedLight") return StartLight(false);
+  if (s == "GreenLight") return StartLight(true);
   if (s == "coin") return Coin();
   for (std::string_view scheme : {"buttons", "steering", "tilt"})
     for (bool on : {true, false}) {

@@ -36,6 +36,7 @@ void TutorialHandler::showTutorial() {
     hintsTextView->SetEnabled(true);
   }
   ++index;
+  if (nextCaption) nextCaption->text = static_cast<size_t>(index) >= tutorialObjects.size() ? "Done" : "Next";
 }
 
 engine::Routine TutorialHandler::ButtonAnimation() {

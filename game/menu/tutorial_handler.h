@@ -16,6 +16,7 @@ class TutorialHandler : public engine::Component {
   std::vector<std::string> hintsString;        // same order as tutorialObjects
   engine::Handle<engine::Text> hintsTextView;  // carries an animator with the bool "animate"
   int index = 0;                               // the next step to show
+  engine::Handle<engine::Text> nextCaption;    // optional: the step button's label, "Done" on the last step
 
   // Writes "showTutorial" 1, then hides itself, every hint object and the hint label.
   void Start() override;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/world.h"
+#include "engine/render/rect_transform.h"
 #include "engine/vehicles/bike_controller.h"
 #include "game/race/finish_line.h"
 #include "game/race/player_race_script.h"
@@ -98,16 +99,37 @@ void RacePlace::Update() {
       bike && !bike->activeControl)
     return;
   const float mine = m->Player ? player_.Update(m->Player->transform().position()) : 0;
+  const float finish = std::max(finishAlong_, 1.0f);
+  progress_.assign(1, std::clamp(mine / finish, 0.0f, 1.0f));
   int ahead = 0;
   for (size_t k = 0; k < m->AICar.size() && k < opponents_.size(); ++k) {
     const engine::GameObject* car = m->AICar[k].Get();
     if (!car) continue;
     const float theirs = opponents_[k].Update(car->transform().position());
     if (theirs > mine || theirs >= finishAlong_) ++ahead;
+    progress_.push_back(std::clamp(theirs / finish, 0.0f, 1.0f));
   }
   riders_ = 1 + static_cast<int>(m->AICar.size());
   place_ = 1 + ahead;
   if (label) label->text = fmt::format("{} / {}", Ordinal(place_), riders_);
+  ShowProgress();
+}
+
+void RacePlace::ShowProgress() {
+  for (size_t i = 0; i < markers.size(); ++i) {
+    engine::GameObject* marker = markers[i].Get();
+    if (!marker) continue;
+    const bool shown = i < progress_.size();
+    marker->SetActive(shown);
+    if (!shown) continue;
+    auto& rect = engine::RectOf(*marker);
+    const engine::UiPoint size{rect.offsetMax.x - rect.offsetMin.x, rect.offsetMax.y - rect.offsetMin.y};
+    rect.Place({progress_[i], 0.5f}, size);
+  }
+  if (!speed) return;
+  RaceModeIGM* m = manager.Get();
+  const auto* bike = m && m->Player ? m->Player->GetComponent<engine::BikeController>() : nullptr;
+  speed->text = fmt::format("{:.0f} km/h", bike ? bike->SpeedKmh() : 0.0f);
 }
 
 }  // namespace airtime

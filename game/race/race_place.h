@@ -1,7 +1,9 @@
 #pragma once
 // The player's place among the riders, shown beside the timer while racing:
 // every rider's progress is measured along the level's checkpoint line, and
-// an opponent counts as ahead once it has crossed the finish line.
+// an opponent counts as ahead once it has crossed the finish line. The same
+// progress moves each rider's marker along the progress strip, and the
+// player's speed shows beside it.
 
 #include <string>
 #include <vector>
@@ -41,15 +43,21 @@ class RacePlace : public engine::Component {
  public:
   engine::Handle<RaceModeIGM> manager;
   engine::Handle<engine::Text> label;
+  // Markers on the progress strip: the player's first, then one per opponent; spare ones stay hidden.
+  std::vector<engine::Handle<engine::GameObject>> markers;
+  engine::Handle<engine::Text> speed;
 
   // 1 for the leader; 0 before the race has its riders.
   int place() const { return place_; }
   int riders() const { return riders_; }
+  // Share of the way to the finish line, 0 to 1: the player's, then each opponent's.
+  const std::vector<float>& progress() const { return progress_; }
 
   void Update() override;
 
  private:
   bool Prepare();
+  void ShowProgress();
 
   bool ready_ = false;
   std::vector<engine::Vec3> line_;
@@ -58,6 +66,7 @@ class RacePlace : public engine::Component {
   float finishAlong_ = 0;
   int place_ = 0;
   int riders_ = 0;
+  std::vector<float> progress_;
 };
 
 }  // namespace airtime

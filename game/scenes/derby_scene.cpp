@@ -38,6 +38,7 @@
 #include "game/scenes/scene_objects.h"
 #include "game/scenes/scene_table.h"
 #include "game/scenes/stunt_hud_layout.h"
+#include "game/scenes/second_cues.h"
 
 namespace airtime {
 
@@ -191,6 +192,10 @@ GameObject& BuildHealthBar(engine::World& world) {
   auto& image = fill.AddComponent<engine::Image>();
   image.color = engine::Color::Green();
   bar.AddComponent<FollowTarget>().HealthImage = &image;
+  auto& number = world.CreateObject("Number", &bar).AddComponent<engine::Text>();
+  number.fontSize = 14;
+  engine::RectOf(number.gameObject()).Place({0.5f, 0}, {90, 20}, {0, -12});
+  number.gameObject().AddComponent<BarNumber>().bar = &image;
   return bar;
 }
 
@@ -432,6 +437,7 @@ void BuildDerbySceneFrom(engine::World& world, const std::vector<std::optional<A
   manager.TimeShow = &Label(world, "TimeShow", "00:00", &hud);
   Place(manager.TimeShow->gameObject(), kTop, {240, 60}, {0, 40});
   manager.TimeShow->fontSize = 40;
+  manager.TimeShow->gameObject().AddComponent<ClockPulse>();
   Place(Label(world, "CarsLeftCaption", "Cars left", &hud).gameObject(), kTopLeft, {160, 36}, {110, 110});
   manager.CarsLeftText = &Label(world, "CarsLeftText", "0", &hud);
   Place(manager.CarsLeftText->gameObject(), kTopLeft, {60, 36}, {230, 110});
@@ -446,6 +452,12 @@ void BuildDerbySceneFrom(engine::World& world, const std::vector<std::optional<A
   auto& healthImage = healthFill.AddComponent<engine::Image>();
   healthImage.color = engine::Color::Green();
   manager.HealthImage = &healthImage;
+  // The number says what the bar's colour says.
+  auto& healthNumber = Label(world, "HealthNumber", "100", &healthBar);
+  healthNumber.fontSize = 20;
+  engine::RectOf(healthNumber.gameObject()).Stretch();
+  healthNumber.gameObject().AddComponent<BarNumber>().bar = &healthImage;
+  Place(Label(world, "HealthCaption", "Health", &hud).gameObject(), kTopLeft, {120, 26}, {350, 60});
   manager.StartRaceText = &Label(world, "StartRaceText", "", &hud);
   Place(manager.StartRaceText->gameObject(), kCentre, {800, 140}, {0, -80});
   manager.StartRaceText->fontSize = 96;

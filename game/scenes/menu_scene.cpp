@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "game/menu/button_anim_handler.h"
 #include "game/menu/free_mode_lock_msg_false.h"
+#include "game/menu/garage_bike_info.h"
 #include "game/menu/garage_orbit_camera.h"
 #include "game/menu/graphics_setting.h"
 #include "game/menu/localization_handler.h"
@@ -27,6 +28,7 @@
 #include "game/progress/consent_answer.h"
 #include "game/progress/world_services.h"
 #include "game/scenes/scene_table.h"
+#include "game/scenes/stunt_bike_settings.h"
 
 namespace airtime {
 namespace {
@@ -252,8 +254,34 @@ void BuildMainMenu(World& world) {
     Place(swatch.gameObject(), kLeft, {52, 52}, {31 + 62 * static_cast<float>(i), 0});
   }
   menu.ColorSelectionPanel = &colours;
-  Place(Btn(world, "ColorBtn", &garage, "Paint", {forward, Show(m, &colours, true)}).gameObject(), kBottomRight,
-        {160, 70}, {-100, -70});
+  GameObject& paint = Btn(world, "ColorBtn", &garage, "Paint", {forward, Show(m, &colours, true)}).gameObject();
+  Place(paint, kBottomRight, {160, 70}, {-100, -70});
+
+  // The bike on show: its name and figures from the settings its controller rides with.
+  GameObject& card = Place(Obj(world, "BikeInfoPanel", &garage), kTopLeft, {330, 200}, {215, 200});
+  card.AddComponent<engine::Image>().color = {0.05f, 0.07f, 0.12f, 0.7f};
+  auto& info = card.AddComponent<GarageBikeInfo>();
+  info.menu = m;
+  info.names = {"Trail bike", "Street bike", "Cruiser", "Sport bike", "Rally bike"};
+  for (int i = 0; i < kVehicleCount; ++i) info.bikes.push_back(StuntBikeSettings(i));
+  info.nameLabel = &Label(world, "BikeName", "", &card, 32);
+  Place(info.nameLabel->gameObject(), kTop, {310, 44}, {0, 28});
+  for (int f = 0; f < 3; ++f) {
+    const float y = 70 + 44 * static_cast<float>(f);
+    auto& value = Label(world, fmt::format("BikeFigure{}", f), "", &card, 20);
+    Place(value.gameObject(), kTopLeft, {300, 24}, {160, y}).GetComponent<engine::RectTransform>()->textAlign =
+        engine::TextAlign::kLeft;
+    GameObject& track = Place(Obj(world, fmt::format("BikeFigure{}Track", f), &card), kTopLeft, {300, 10},
+                              {160, y + 20});
+    track.AddComponent<engine::Image>().color = {1, 1, 1, 0.18f};
+    auto& bar = Obj(world, fmt::format("BikeFigure{}Bar", f), &track).AddComponent<engine::Image>();
+    bar.color = {1.0f, 0.78f, 0.15f, 1};
+    Fill(bar.gameObject());
+    info.values.emplace_back(&value);
+    info.bars.emplace_back(&bar);
+  }
+  info.ownedOnly = {paint};
+  info.closedOnUnowned = {colours};
 
   GameObject& coinsShort = Panel(world, "insufficeintCoinsPanel", &garage, false, {560, 300});
   Place(Label(world, "VideoOfferText", "Watch a video for 2000 coins", &coinsShort).gameObject(), kTop, {500, 60},
@@ -477,7 +505,8 @@ void BuildMainMenu(World& world) {
   tutorial.hintsString = {"Drag across the garage to look around your bike",
                           "Use the arrows to browse the bikes; coins buy the locked ones",
                           "Press Play to choose a mode and a level"};
-  const UiPoint hintSpots[] = {{0, -20}, {520, 0}, {0, 230}};
+  // Each arrow points at what its hint names from beside it, clear of the prices and the purchase message.
+  const UiPoint hintSpots[] = {{0, -20}, {440, 0}, {-200, 290}};
   for (size_t i = 0; i < tutorial.hintsString.size(); ++i) {
     GameObject& step =
         Place(Obj(world, fmt::format("TutorialStep {}", i), &tutorialObject), kCentre, {70, 70}, hintSpots[i]);
@@ -490,8 +519,10 @@ void BuildMainMenu(World& world) {
   auto nextHint = [tutorialHandle] {
     if (TutorialHandler* t = tutorialHandle.Get()) t->showTutorial();
   };
-  Place(Btn(world, "showTutorial", &tutorialObject, "Next", {forward, nextHint}).gameObject(), kBottom, {140, 56},
-        {440, -230});
+  GameObject& stepButton = Btn(world, "showTutorial", &tutorialObject, "Next", {forward, nextHint}).gameObject();
+  Place(stepButton, kBottom, {140, 56}, {440, -230});
+  if (engine::Transform* caption = stepButton.transform().Find("showTutorial Label"))
+    tutorial.nextCaption = caption->gameObject().GetComponent<engine::Text>();
   Place(Btn(world, "HelpBtn", &garage, "?",
             {forward,
              [tutorialObj] {
@@ -520,8 +551,10 @@ void BuildMainMenu(World& world) {
   localized.chinese = "加载中...";
   localized.japanese = "読み込み中...";
   localized.arabic = "جار التحميل...";
-  GameObject& spinner = Place(Obj(world, "LoadingSpinner", &loading), kCentre, {48, 48}, {0, 90});
-  spinner.AddComponent<engine::Image>().color = {0.9f, 0.9f, 0.9f, 1};
+  GameObject& spinner = Place(Obj(world, "LoadingSpinner", &loading), kCentre, {64, 64}, {0, 100});
+  auto& spinnerImage = spinner.AddComponent<engine::Image>();
+  spinnerImage.color = {0.9f, 0.9f, 0.9f, 1};
+  spinnerImage.sprite = "ui/spinner";
   spinner.AddComponent<RoateObject>().RotationSpeed = 180;
   menu.LoadingPanel = &loading;
 

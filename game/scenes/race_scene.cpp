@@ -46,6 +46,7 @@
 #include "game/scenes/stunt_courses.h"
 #include "game/scenes/stunt_hud_layout.h"
 #include "game/scenes/stunt_scenes.h"
+#include "game/scenes/second_cues.h"
 #include "game/stunt/stunt_manager_base.h"
 
 namespace airtime {
@@ -53,6 +54,7 @@ namespace airtime {
 using engine::GameObject;
 using engine::Handle;
 using engine::Vec3;
+using engine::UiPoint;
 
 namespace {
 
@@ -335,6 +337,18 @@ void LayOutRaceHud(engine::World& world) {
     engine::RectOf(*place).Place(kTop, {240, 50}, {0, 95});
     if (auto* t = place->GetComponent<engine::Text>()) t->fontSize = 32;
   }
+  auto place = [&](const char* name, UiPoint anchor, UiPoint size, UiPoint position, int font) {
+    if (GameObject* o = world.FindIncludingInactive(name)) {
+      engine::RectOf(*o).Place(anchor, size, position);
+      if (auto* t = o->GetComponent<engine::Text>(); t && font > 0) t->fontSize = font;
+    }
+  };
+  if (GameObject* info = world.FindIncludingInactive("RaceInfo")) engine::RectOf(*info).Stretch();
+  place("PositionCaption", kTop, {120, 40}, {-190, 95}, 22);
+  place("SpeedShow", kTopLeft, {220, 50}, {140, 40}, 32);
+  place("ProgressStrip", kTop, {560, 14}, {0, 150}, 0);
+  place("ProgressStart", kTop, {100, 30}, {-340, 150}, 18);
+  place("ProgressFinish", kTop, {100, 30}, {340, 150}, 18);
   if (GameObject* skip = world.FindIncludingInactive("SkipButton"))
     engine::RectOf(*skip).Place(kBottom, {160, 56}, {0, -70});
   if (GameObject* panel = world.FindIncludingInactive("LightsPanel")) {
@@ -381,6 +395,7 @@ void BuildRaceScene(engine::World& world) {
   GameObject& canvas = world.CreateObject("Canvas");
   GameObject& hud = Obj(world, "HUD", &canvas);
   manager.TimeShow = &Label(world, "TimeShow", "00:00", &hud);
+  manager.TimeShow->gameObject().AddComponent<ClockPulse>();
   engine::Text& place = Label(world, "PositionShow", "", &hud);
   auto& placer = place.gameObject().AddComponent<RacePlace>();
   placer.manager = m;
@@ -396,7 +411,27 @@ void BuildRaceScene(engine::World& world) {
   GameObject& resetBtn = ManagerBtn(world, "ResetCar", &hud, m, [](RaceModeIGM& g) { g.ResetCar(); });
   GameObject& controls = Obj(world, "Controls", &hud);
   manager.controlButtons = controls;
-  manager.OptionalItems = {pauseBtn, resetBtn, controls, place.gameObject()};
+  // The race's progress: a strip with every rider's marker on it, the player's speed, each with its caption.
+  GameObject& info = Obj(world, "RaceInfo", &hud);
+  Label(world, "PositionCaption", "Place", &info);
+  placer.speed = &Label(world, "SpeedShow", "0 km/h", &info);
+  GameObject& strip = Obj(world, "ProgressStrip", &info);
+  strip.AddComponent<engine::Image>().color = {0.05f, 0.06f, 0.1f, 0.6f};
+  Label(world, "ProgressStart", "Start", &info);
+  Label(world, "ProgressFinish", "Finish", &info);
+  for (int i = 0; i <= kRaceOpponentTemplates; ++i) {
+    GameObject& marker = Obj(world, fmt::format("ProgressMarker{}", i), &strip, false);
+    // The player's marker stands out by size and its "You" tag, not by colour alone.
+    marker.AddComponent<engine::Image>().color = i == 0 ? engine::Color{1, 0.8f, 0.15f, 1} : engine::Color{0.9f, 0.92f, 0.95f, 1};
+    engine::RectOf(marker).Place({0, 0.5f}, i == 0 ? UiPoint{14, 34} : UiPoint{10, 22});
+    if (i == 0) {
+      auto& you = Label(world, "ProgressYou", "You", &marker);
+      you.fontSize = 18;
+      engine::RectOf(you.gameObject()).Place({0.5f, 0}, {60, 24}, {0, -16});
+    }
+    placer.markers.emplace_back(&marker);
+  }
+  manager.OptionalItems = {pauseBtn, resetBtn, controls, place.gameObject(), info};
   manager.PauseBtn = pauseBtn;
   manager.SkipButton = ManagerBtn(world, "SkipButton", &hud, m, [](RaceModeIGM& g) { g.SkipBtn(); });
 
@@ -435,9 +470,7 @@ void BuildRaceScene(engine::World& world) {
   manager.MissionCompletePanel = complete;
   art::AddShowSound(complete, "fanfare");
   Label(world, "CompleteText", "You win!", &complete);
-  Label(world, "CurrentPointsCaption", "Points for this race", &complete);
   manager.currentPoints = &Label(world, "currentPoints", "0", &complete);
-  Label(world, "TotalPointsCaption", "Points in all", &complete);
   manager.TotalPoints = &Label(world, "TotalPoints", "0", &complete);
   GameObject& next = Obj(world, "NextBTN", &complete);
   manager.NextBTN = next;

@@ -2,9 +2,11 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/input_state.h"
+#include "engine/core/world.h"
 #include "engine/render/hold_button.h"
 #include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
@@ -86,6 +88,11 @@ void CaptionValue(engine::World& world, GameObject& value) {
   engine::RectOf(label).textAlign = engine::TextAlign::kLeft;
 }
 
+GameObject* Child(GameObject& o, std::string_view name) {
+  engine::Transform* t = o.transform().Find(name);
+  return t ? &t->gameObject() : nullptr;
+}
+
 bool HoldsButton(const GameObject& o) {
   if (o.GetComponent<engine::Button>()) return true;
   for (const GameObject* c : o.children())
@@ -141,6 +148,13 @@ void HoldControl(engine::World& world, GameObject& parent, const char* name, con
 void LayOutStuntHud(engine::World& world) {
   GameObject* canvas = world.FindIncludingInactive("Canvas");
   if (!canvas) return;
+  // The pause panel says what it is, above its buttons.
+  if (GameObject* pause = Child(*canvas, "PausePanel");
+      pause && !pause->transform().Find("PauseTitle")) {
+    auto& title = world.CreateObject("PauseTitle", pause).AddComponent<engine::Text>();
+    title.text = "Paused";
+    title.fontSize = 44;
+  }
   engine::RectOf(*canvas).Stretch();
   for (GameObject* child : canvas->children()) {
     const std::string& n = child->name();
@@ -159,8 +173,18 @@ void LayOutStuntHud(engine::World& world) {
           Place(*item, kTop, {140, 50}, {0, 105});
         } else if (i == "Coins") {
           Place(*item, kTopLeft, {200, 56}, {120, 40});
+          if (GameObject* icon = Child(*item, "CoinsIcon")) Place(*icon, kLeft, {44, 44}, {30, 0});
+          if (GameObject* caption = Child(*item, "CoinsCaption")) {
+            Place(*caption, kBottom, {200, 24}, {0, 8});
+            if (auto* t = caption->GetComponent<engine::Text>()) t->fontSize = 18;
+          }
         } else if (i == "BikeReadyIcon") {
           Place(*item, kTopLeft, {64, 64}, {60, 110});
+          if (GameObject* caption = Child(*item, "BikeReadyCaption")) {
+            Place(*caption, kRight, {160, 40}, {90, 0});
+            engine::RectOf(*caption).textAlign = engine::TextAlign::kLeft;
+            if (auto* t = caption->GetComponent<engine::Text>()) t->fontSize = 22;
+          }
         } else if (i == "JumpSign") {
           Place(*item, kTop, {520, 50}, {0, 170});
           if (auto* t = item->GetComponent<engine::Text>()) t->fontSize = 34;

@@ -27,6 +27,7 @@
 #include "game/art/sound_cues.h"
 #include "game/scenes/menu_scene.h"
 #include "game/scenes/stunt_courses.h"
+#include "game/scenes/second_cues.h"
 #include "game/stunt/autopilot_pace.h"
 #include "game/stunt/coin_movement.h"
 #include "game/stunt/head_follow.h"
@@ -198,6 +199,7 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
   GameObject& canvas = world.CreateObject("Canvas");
   GameObject& hud = Obj(world, "HUD", &canvas);
   manager.TimeShow = &Label(world, "TimeShow", "00:00", &hud);
+  manager.TimeShow->gameObject().AddComponent<ClockPulse>();
   manager.Testing = &Label(world, "Testing", "", &hud);
   if (kind != StuntScene::kFreeRide) {
     engine::Text& sign = Label(world, "JumpSign", "", &hud);
@@ -219,7 +221,10 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
   manager.SkipButton = ManagerBtn(world, "SkipButton", &hud, m, [](IngameManager& g) { g.SkipBtn(); });
   if (kind == StuntScene::kFreeRide) {
     // The flying coins start at CoinsParent and land on the counter.
-    Label(world, "Coins", "0", &hud).transform().SetLocalPosition({-560, 320, 0});
+    GameObject& coins = Label(world, "Coins", "0", &hud).gameObject();
+    coins.transform().SetLocalPosition({-560, 320, 0});
+    Obj(world, "CoinsIcon", &coins).AddComponent<engine::Image>().sprite = "coin";
+    Label(world, "CoinsCaption", "Coins", &coins);
     Obj(world, "CoinsParent", &hud);
   }
 
@@ -243,6 +248,7 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
     g.LoadScene(g.world().activeScene().name);
   });
   restartAndMenu(complete);
+  Label(world, "CompleteText", "Level complete!", &complete);
   manager.currentPoints = &Label(world, "currentPoints", "0", &complete);
   manager.TotalPoints = &Label(world, "TotalPoints", "0", &complete);
   manager.myad = ManagerBtn(world, "myad", &complete, m, [](IngameManager& g) { g.myAdFunc(); });
@@ -304,6 +310,7 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
     upgrade->toActivate = {notice};
     GameObject& ready = Obj(world, "BikeReadyIcon", &hud);
     ready.AddComponent<engine::Image>().sprite = "ui/bike_ready";
+    Label(world, "BikeReadyCaption", "Bike ready", &ready);
     upgrade->objects = {ready};
   }
 

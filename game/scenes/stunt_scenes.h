@@ -4,7 +4,7 @@
 // "bike0" to "bike4" and the flying coin "CoinIcon".
 
 #include "engine/core/world.h"
-#include "engine/vehicles/bike_controller.h"
+#include "game/scenes/stunt_bike_settings.h"
 
 namespace airtime {
 
@@ -14,10 +14,6 @@ inline constexpr const char* kRacingSetSceneName = "StuntRacing";
 inline constexpr int kCareerStuntLevelCount = 16;
 inline constexpr int kRacingStuntLevelCount = 8;
 inline constexpr int kBikeCount = 5;
-
-// The handling of bike `index` of the garage: each one up pulls harder and
-// runs faster, so the bikes the later levels ask for are worth buying.
-engine::BikeSettings StuntBikeSettings(int index);
 
 // Registers the three scenes and the templates they spawn.
 void RegisterStuntScenes(engine::World& world);

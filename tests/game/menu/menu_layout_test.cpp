@@ -1,7 +1,17 @@
 // The menu as a window lays it out: every button a page offers lies on the
 // screen where a click reaches it, not under another element.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 #include "engine/render/ui_layout.h"
 #include "tests/game/menu/menu_test_world.h"
@@ -74,6 +84,71 @@ TEST(MenuLayout, TutorialStepsAndTheRacingListsFit) {
   ExpectReachable(w, {"RacingStuntBtn", "RaceModeBtn", "DerbyModeBtn", "RacingBackBtn"});
   w.Click("DerbyModeBtn");
   ExpectReachable(w, {"DerbyLevelBTNs 1", "DerbyLevelsPanel Back"});
+}
+
+TEST(MenuLayout, TheLoadingSpinnerIsLaidOutTurning) {
+  MenuWorld w(MenuWorldOptions{.keys = {{"FirstTime", 1}}});
+  w.Open();
+  w.Seconds(0.5);
+  auto rotation = [&] {
+    const engine::UiFrame frame = engine::LayOutUi(w.world(), 1280, 720, nullptr);
+    const engine::UiItem* spinner = frame.Find("LoadingSpinner", engine::UiItemKind::kImage);
+    return spinner ? spinner->rotation : -1000.0f;
+  };
+  const float first = rotation();
+  w.Seconds(0.25);
+  const float later = rotation();
+  ASSERT_GT(first, -1000.0f) << "no spinner on the cover";
+  // 180 degrees a second, clockwise: a quarter second on it has turned 45 degrees further.
+  EXPECT_NEAR(std::remainder(later - first, 360.0f), 45.0f, 2.0f) << first << " then " << later;
+}
+
+bool Overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST(MenuLayout, TutorialArrowsLeaveThePricesClearAndTheLastStepSaysDone) {
+  // Short of coins: the price and the purchase message both show on a locked bike.
+  MenuWorld w(MenuWorldOptions{.keys = {{"FirstTime", 1}, {"TotalPoints", 10}}});
+  w.Open();
+  w.Seconds(7.5);
+  w.Click("NextCar");
+  w.Click("BuyVehicle");
+  w.Click("CloseCoinsPanel");
+  w.Click("HelpBtn");
+  for (int step = 0; step < 3; ++step) {
+    const engine::UiFrame frame = engine::LayOutUi(w.world(), 1280, 720, nullptr);
+    const engine::UiItem* arrow = frame.Find("TutorialStep " + std::to_string(step), engine::UiItemKind::kImage);
+    ASSERT_NE(arrow, nullptr) << step;
+    for (const char* kept : {"vehiclePrice", "VehiclePurchasingInfoText", "BuyVehicle", "PlayBTN", "NextCar"})
+      if (const engine::UiItem* item = frame.Find(kept);
+          item && (item->kind != engine::UiItemKind::kText || !item->text.empty())) {
+        EXPECT_FALSE(Overlap(arrow->rect, item->rect)) << "step " << step << "'s arrow covers " << kept;
+      }
+    EXPECT_EQ(w.world().Find("showTutorial Label")->GetComponent<engine::Text>()->text, step == 2 ? "Done" : "Next");
+    w.Click("showTutorial");
+  }
+}
+
+TEST(MenuLayout, TheGarageShowsEachBikesNameAndFiguresAndPaintOnlyOnOwnedBikes) {
+  MenuWorld w(MenuWorldOptions{.keys = {{"FirstTime", 1}, {"TotalPoints", 10}, {"car2", 1}}});
+  w.Open();
+  w.Seconds(7.5);
+  std::vector<std::string> names;
+  std::vector<float> topSpeedBars;
+  for (int bike = 0; bike < 5; ++bike) {
+    w.Seconds(0.1);
+    names.push_back(w.world().Find("BikeName")->GetComponent<engine::Text>()->text);
+    topSpeedBars.push_back(w.world().Find("BikeFigure0Bar")->GetComponent<engine::Image>()->fillAmount());
+    EXPECT_THAT(w.world().Find("BikeFigure0")->GetComponent<engine::Text>()->text,
+                ::testing::MatchesRegex("Top speed [0-9]+ km/h"));
+    EXPECT_EQ(w.world().Find("ColorBtn") != nullptr, bike == 0 || bike == 2) << "bike " << bike;
+    if (bike < 4) w.Click("NextCar");
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Trail bike", "Street bike", "Cruiser", "Sport bike", "Rally bike"}));
+  EXPECT_TRUE(std::is_sorted(topSpeedBars.begin(), topSpeedBars.end()));
+  EXPECT_FLOAT_EQ(topSpeedBars.back(), 1.0f) << "the fastest bike fills its bar";
+  EXPECT_LT(topSpeedBars.front(), topSpeedBars.back());
 }
 
 }  // namespace

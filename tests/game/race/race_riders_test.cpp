@@ -2,12 +2,14 @@
 // respawns, the opponents' respawn on their route, the translucent opponent
 // volume with its shared materials, and the place shown on the HUD.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/physics/box_collider.h"
+#include "engine/render/rect_transform.h"
 #include "engine/ui/renderer.h"
 #include "game/race/ai_data.h"
 #include "game/race/opponent_follow.h"
@@ -195,6 +197,18 @@ TEST(RacePlaceShown, OrdinalsAndThePlaceOnTheHudWhileRacing) {
   ExpectNearVec(g.bike().transform().position(), ahead);
   EXPECT_EQ(place.place(), 1);
   EXPECT_EQ(g.game->TextOf("PositionShow"), "1st / 3");
+  // The strip carries each rider's marker as far along as the rider is, the player's in front.
+  ASSERT_EQ(place.progress().size(), 3u);
+  auto along = [&](const char* marker) {
+    const engine::GameObject* o = g.world().FindIncludingInactive(marker);
+    EXPECT_TRUE(o && o->activeSelf()) << marker;
+    return o ? o->GetComponent<engine::RectTransform>()->anchorMin.x : -1.0f;
+  };
+  EXPECT_FLOAT_EQ(along("ProgressMarker0"), place.progress()[0]);
+  EXPECT_GT(along("ProgressMarker0"), along("ProgressMarker1"));
+  EXPECT_GT(along("ProgressMarker0"), along("ProgressMarker2"));
+  EXPECT_FALSE(g.world().FindIncludingInactive("ProgressMarker3")->activeSelf()) << "a spare marker shows";
+  EXPECT_THAT(g.game->TextOf("SpeedShow"), ::testing::MatchesRegex("[0-9]+ km/h"));
 }
 
 }  // namespace

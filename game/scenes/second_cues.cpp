@@ -1,0 +1,43 @@
+#include "game/scenes/second_cues.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/time_state.h"
+#include "engine/core/world.h"
+
+namespace airtime {
+
+namespace {
+bool Reddish(engine::Color c) { return c.r > 0.6f && c.g < 0.35f && c.b < 0.35f; }
+}  // namespace
+
+void ClockPulse::Start() {
+  if (auto* text = GetComponent<engine::Text>()) baseSize_ = text->fontSize;
+}
+
+void ClockPulse::Update() {
+  auto* text = GetComponent<engine::Text>();
+  if (!text) return;
+  if (baseSize_ <= 0) baseSize_ = text->fontSize;
+  beating_ = Reddish(text->color);
+  if (!beating_) {
+    phase_ = 0;
+    if (text->fontSize != baseSize_) text->fontSize = baseSize_;
+    return;
+  }
+  // Unscaled: the beat goes on while the game is paused, as a warning does.
+  phase_ = std::fmod(phase_ + time().unscaledDeltaTime, 1.0f);
+  const float beat = std::exp(-8.0f * phase_);
+  text->fontSize = static_cast<int>(std::lround(static_cast<float>(baseSize_) * (1 + growth * beat)));
+}
+
+void BarNumber::Update() {
+  auto* text = GetComponent<engine::Text>();
+  const engine::Image* image = bar.Get();
+  if (!text || !image) return;
+  const std::string shown = std::to_string(static_cast<int>(std::lround(image->fillAmount() * 100)));
+  if (text->text != shown) text->text = shown;
+}
+
+}  // namespace airtime
