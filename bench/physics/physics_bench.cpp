@@ -120,7 +120,10 @@ struct OurScene {
 struct OurLayerScene : OurScene {
   engine::PhysicsWorld* physics;
   explicit OurLayerScene(const SceneSpec& s) : OurScene(s), physics(engine::PhysicsWorld::Of(*world)) {}
-  void Step() { physics->FixedStep(kDt); }
+  void Step() {
+    physics->FixedStep(kDt);
+    physics->AfterFixedStep();
+  }
 };
 
 // --- bare Bullet, same settings as the physics layer -------------------------------

@@ -74,6 +74,7 @@ void World::Frame(double realDt) {
     time_.fixedTime += time_.fixedDeltaTime;
     WalkHook(0, "FixedUpdate", &Component::FixedUpdate);
     for (WorldSystem* sys : systems_) sys->FixedStep(time_.fixedDeltaTime);
+    for (WorldSystem* sys : systems_) sys->AfterFixedStep();
     time_.deltaTime = frameDelta;
     time_.inFixedStep = false;
   }

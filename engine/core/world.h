@@ -5,7 +5,8 @@
 // One frame (Frame), on the main thread:
 //   1. run actions posted from other threads; pending Starts
 //   2. fixed steps (scaled time): FixedUpdate of every live component, then
-//      each system's FixedStep (physics steps and dispatches contacts here)
+//      each system's FixedStep (physics steps and collects contacts), then
+//      each system's AfterFixedStep (the contact messages go out)
 //   3. pending Starts, then Update of every live component; systems' Update
 //   4. scheduled calls that are due, then waiting routines that are due
 //   5. LateUpdate
@@ -43,6 +44,9 @@ class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
   virtual void FixedStep(float /*dt*/) {}
+  // After every system's FixedStep: messages about the step just taken, sent
+  // from outside any system's step.
+  virtual void AfterFixedStep() {}
   virtual void Update(float /*dt*/) {}
   // Before a scene's objects are destroyed, and after the next one is built.
   virtual void BeforeSceneUnload() {}

@@ -66,7 +66,7 @@ void ContactTracker::Gather(btDispatcher& dispatcher, bool awake) {
   const int manifolds = awake ? dispatcher.getNumManifolds() : 0;
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    if (Resting(m->getBody0(), m->getBody1())) continue;  // kept as they were, see Update
+    if (Resting(m->getBody0(), m->getBody1())) continue;  // kept as they were, see Collect
     const int n = m->getNumContacts();
     int first = 0;
     while (first < n && !Touching(m->getContactPoint(first))) ++first;
@@ -206,8 +206,8 @@ void ContactTracker::Unpark() {
   resting_.clear();
 }
 
-void ContactTracker::Update(btDispatcher& dispatcher, uint64_t attachEpoch, const StepBody* steps, bool woke,
-                            bool awake) {
+void ContactTracker::Collect(btDispatcher& dispatcher, uint64_t attachEpoch, const StepBody* steps, bool woke,
+                             bool awake) {
   steps_ = steps;
   epoch_ = attachEpoch;
   // Resting pairs are looked at again only when a side may have woken or changed.
@@ -276,7 +276,6 @@ void ContactTracker::Update(btDispatcher& dispatcher, uint64_t attachEpoch, cons
   }
   restingEpoch_ = epoch_;
   for (Event& x : exits) pending_.push_back(std::move(x));
-  Deliver();
 }
 
 void ContactTracker::Deliver() {
@@ -293,6 +292,7 @@ void ContactTracker::Deliver() {
     }
     Send(e, collision_);
   }
+  events_.clear();
   DeliverPending();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Inside the physics layer only. Derives enter / stay / exit per collider
-// pair by comparing each step's touching pairs with the last step's, and
-// delivers the messages after the step, never from inside Bullet.
+// pair by comparing each step's touching pairs with the last step's. The step
+// only collects the messages; they are delivered once the step has returned,
+// so hooks see a settled world and never run inside the backend.
 
 #include <cstdint>
 #include <vector>
@@ -22,12 +23,16 @@ class ContactTracker {
  public:
   explicit ContactTracker(World& world) : world_(world) {}
 
-  // Reads this step's touching pairs and sends the messages. `attachEpoch`
+  // Reads this step's touching pairs and collects the messages. `attachEpoch`
   // changes whenever any collider is attached anew; `steps` holds the bodies'
   // pre-step velocities; `woke` says a body woke since the last step (or the
   // bodies were listed anew), so resting pairs need a look; without `awake`
   // nothing in the world is awake, so every contact rests.
-  void Update(btDispatcher& dispatcher, uint64_t attachEpoch, const StepBody* steps, bool woke, bool awake);
+  void Collect(btDispatcher& dispatcher, uint64_t attachEpoch, const StepBody* steps, bool woke, bool awake);
+  // Sends what the last Collect gathered, and the exits of colliders that left
+  // since. Hooks may move, add and remove anything: a pair whose side left
+  // meanwhile is skipped, and what they move reaches Bullet at the next step.
+  void Deliver();
   // The collider leaves the simulation: its pairs end, and the other sides
   // hear of it at the next delivery.
   void ColliderRemoved(ColliderRec& collider);
@@ -106,7 +111,6 @@ class ContactTracker {
   void Refresh(Pair& p) const;
   // Puts the resting pairs back among the others.
   void Unpark();
-  void Deliver();
   void DeliverPending();
   void Send(const Event& e, Collision& scratch);
 

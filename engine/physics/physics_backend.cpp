@@ -741,7 +741,7 @@ void Backend::Step(float dt) {
   Flush();
   dynamics_.stepSimulation(dt, 0);
   const Wakefulness w = SyncOut();
-  contacts_.Update(dispatcher_, attachEpoch_, steps_.data(), w.woke || stepsRebuilt_, w.awake || wakefulObjects_ > 0);
+  contacts_.Collect(dispatcher_, attachEpoch_, steps_.data(), w.woke || stepsRebuilt_, w.awake || wakefulObjects_ > 0);
   stepsRebuilt_ = false;
 }
 

@@ -157,7 +157,10 @@ class Backend final : public TransformObserver {
 
   // Applies pending structural changes.
   void Flush();
+  // One Bullet step; its contact messages wait for DeliverContacts.
   void Step(float dt);
+  // Sends the last step's messages, once Step has returned.
+  void DeliverContacts() { contacts_.Deliver(); }
   void BeforeSceneUnload();
   void AfterSceneLoad();
 

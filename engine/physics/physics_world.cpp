@@ -45,6 +45,8 @@ size_t PhysicsWorld::colliderCount() const { return backend_->colliderCount(); }
 
 void PhysicsWorld::FixedStep(float dt) { backend_->Step(dt); }
 
+void PhysicsWorld::AfterFixedStep() { backend_->DeliverContacts(); }
+
 void PhysicsWorld::BeforeSceneUnload() { backend_->BeforeSceneUnload(); }
 
 void PhysicsWorld::AfterSceneLoad() { backend_->AfterSceneLoad(); }

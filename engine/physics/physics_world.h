@@ -1,8 +1,9 @@
 #pragma once
 // The physics service of a world: gravity, the layer collision matrix, scene
-// queries, and one simulation step per fixed step, after which trigger and
-// contact messages go out (see world.h for the frame). Bullet stays behind
-// this header.
+// queries, and one simulation step per fixed step. The step collects trigger
+// and contact messages; they go out after it (AfterFixedStep), so a hook sees
+// the step's settled poses, and what it moves reaches the simulation at the
+// next step (see world.h for the frame). Bullet stays behind this header.
 //
 // Messages: a pair of colliders enters once, stays each step while touching
 // (collisions only, not while both sides sleep) and exits once, also when one
@@ -78,6 +79,7 @@ class PhysicsWorld final : public WorldSystem {
   size_t colliderCount() const;
 
   void FixedStep(float dt) override;
+  void AfterFixedStep() override;
   void BeforeSceneUnload() override;
   void AfterSceneLoad() override;
 

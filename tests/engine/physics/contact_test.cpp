@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/engine/physics/physics_fixture.h"
 
 namespace airtime::test {
@@ -117,6 +119,65 @@ TEST_F(ContactTest, ExitGoesOutWhileTheDestroyedTriggerStillExists) {
   EXPECT_EQ(journal.Count("Car TriggerEnter Pickup"), 1u);
   EXPECT_EQ(journal.Count("Car TriggerExit Pickup"), 1u);
   EXPECT_TRUE(journal.faults.empty()) << journal.faults.front();
+}
+
+// Counts the systems' fixed steps; added after the physics, so its count
+// says whether every system's step had returned when a hook ran.
+struct StepCounter final : engine::WorldSystem {
+  int steps = 0;
+  void FixedStep(float) override { ++steps; }
+};
+
+// On its first landing, notes what it sees and lifts its object by code.
+class LiftOnLanding : public engine::Component {
+ public:
+  explicit LiftOnLanding(const StepCounter* counter) : counter_(counter) {}
+  bool landed = false;
+  int stepsSeen = 0;
+  engine::Vec3 transformPose, bodyPose, bodyPoseAfterLift, contact;
+
+  void OnCollisionEnter(const engine::Collision& c) override {
+    if (landed) return;
+    landed = true;
+    stepsSeen = counter_->steps;
+    transformPose = transform().position();
+    bodyPose = GetComponent<engine::RigidBody>()->position();
+    contact = c.contacts.empty() ? engine::Vec3{0, 99, 0} : c.contacts.front().point;
+    transform().SetPosition(transformPose + engine::Vec3{0, 5, 0});
+    bodyPoseAfterLift = GetComponent<engine::RigidBody>()->position();
+  }
+
+ private:
+  const StepCounter* counter_;
+};
+
+TEST_F(ContactTest, HandlerRunsAfterTheStepAndWhatItMovesIsSyncedAtTheNext) {
+  auto& counter = world.AddService(std::make_unique<StepCounter>());
+  Ground();
+  engine::GameObject& ball = Ball("Ball", {0, 2, 0});
+  auto& lift = ball.AddComponent<LiftOnLanding>(&counter);
+
+  int steps = 0;
+  while (!lift.landed && steps < 120) {
+    world.Step();
+    ++steps;
+  }
+  ASSERT_TRUE(lift.landed);
+  // Every system had finished this step, the handler's own step included.
+  EXPECT_EQ(lift.stepsSeen, steps);
+  // The world it saw had settled: the transform holds the simulated pose,
+  // resting on the ground where the contact is.
+  EXPECT_EQ(lift.transformPose, lift.bodyPose);
+  EXPECT_NEAR(lift.bodyPose.y, 0.5f, 0.1f);
+  EXPECT_NEAR(lift.contact.y, 0.0f, 0.05f);
+  // Its move did not reach into the simulation while it ran, nor before the next step.
+  EXPECT_EQ(lift.bodyPoseAfterLift, lift.bodyPose);
+  EXPECT_NEAR(ball.transform().position().y, lift.bodyPose.y + 5, 1e-4f);
+  EXPECT_EQ(Body(ball).position(), lift.bodyPose);
+  // The next step starts from the lifted pose.
+  world.Step();
+  EXPECT_NEAR(Body(ball).position().y, lift.bodyPose.y + 5, 0.05f);
+  EXPECT_EQ(ball.transform().position(), Body(ball).position());
 }
 
 // A body moving at `speed` hits a static wall with gravity off: the message
