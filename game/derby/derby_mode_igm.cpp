@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
@@ -14,6 +12,7 @@
 #include "game/ads/ads_caller_manager.h"
 #include "game/derby/ai_derby_script.h"
 #include "game/derby/follow_target.h"
+#include "game/level/level_screen.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
 #include "game/progress/world_services.h"
@@ -38,8 +37,6 @@ void Hold(engine::GameObject& car, bool held) {
     rb->SetConstraints(held ? engine::RigidbodyConstraints::FreezePositionZ : engine::RigidbodyConstraints::None);
 }
 }  // namespace
-
-std::string DerbyCountdown(int minutes, int seconds) { return fmt::format("{:02}:{:02}", minutes, seconds); }
 
 // --- scene start ---------------------------------------------------------------------
 
@@ -103,7 +100,7 @@ void DerbyModeIGM::setEnviornment() {
   spawnPoint_ = record->spawnPoint.empty() ? engine::Handle<engine::GameObject>() : record->spawnPoint.front();
   timer = record->LevelTimer;
   // The clock shows the level's time from the start, not 00:00 until the release.
-  if (TimeShow) TimeShow->text = DerbyCountdown(static_cast<int>(timer) / 60, static_cast<int>(timer) % 60);
+  if (TimeShow) ShowCountdown(*TimeShow, static_cast<int>(timer) / 60, static_cast<int>(timer) % 60);
   if (enviornmentMaterial.empty()) {
     engine::LogError("DerbyModeIGM: no arena materials to pick from; the arena keeps its look");
   } else {
@@ -198,18 +195,11 @@ void DerbyModeIGM::SpawnOpponentVehicle() {
 }
 
 void DerbyModeIGM::CheckSound() {
-  const int32_t sound = Store(world()).GetInt(kSoundControl, 0);
-  if (sound != 0 && sound != 1) return;
-  auto set = [](const engine::Handle<engine::AudioSource>& source, float volume) {
-    if (source) source->volume = volume;
-  };
-  set(BackGroundMusic, sound == 1 ? 0.3f : 0.0f);
-  for (auto* s : {&ButtonClickSound, &ButtonBackSound, &CountdownSound, &StartSound}) set(*s, sound == 1 ? 1.0f : 0.0f);
+  level_screen::CheckSound(world(), BackGroundMusic, 0.3f,
+                           {&ButtonClickSound, &ButtonBackSound, &CountdownSound, &StartSound});
 }
 
-void DerbyModeIGM::SetListenerVolume(float volume) {
-  if (auto* listener = world().GetService<engine::AudioListenerState>()) listener->volume = volume;
-}
+void DerbyModeIGM::SetListenerVolume(float volume) { level_screen::SetListenerVolume(world(), volume); }
 
 // --- countdown and release -------------------------------------------------------------
 
@@ -278,7 +268,7 @@ void DerbyModeIGM::CalculateTime() {
   const int whole = static_cast<int>(timer);
   minutes_ = whole / 60;
   seconds_ = whole % 60;
-  if (TimeShow) TimeShow->text = DerbyCountdown(minutes_, seconds_);
+  if (TimeShow) ShowCountdown(*TimeShow, minutes_, seconds_);
   if (timer <= 0) {
     TimeFinished();
     return;
@@ -435,12 +425,12 @@ void DerbyModeIGM::UpdateChancesLeft() {
 }
 
 void DerbyModeIGM::HideObjects() {
-  for (auto& item : OptionalItems) SetActive(item, false);
+  level_screen::HideObjects(OptionalItems);
   engine::CarControllerSettings::Of(world()).useSteeringWheel = false;
 }
 
 void DerbyModeIGM::ShowObjects() {
-  for (auto& item : OptionalItems) SetActive(item, true);
+  level_screen::ShowObjects(OptionalItems);
   if (useSteeringWheel_) engine::CarControllerSettings::Of(world()).useSteeringWheel = true;
 }
 
@@ -472,21 +462,13 @@ void DerbyModeIGM::LoadScene(std::string_view sceneName) {
 
 void DerbyModeIGM::NextLevel() { Store(world()).SetInt(kCurrentLevel, currentLevel + 1); }
 
-void DerbyModeIGM::ActivatePanel(engine::GameObject* panel) {
-  if (panel) panel->SetActive(true);
-}
+void DerbyModeIGM::ActivatePanel(engine::GameObject* panel) { level_screen::ActivatePanel(panel); }
 
-void DerbyModeIGM::DeactivatePanel(engine::GameObject* panel) {
-  if (panel) panel->SetActive(false);
-}
+void DerbyModeIGM::DeactivatePanel(engine::GameObject* panel) { level_screen::DeactivatePanel(panel); }
 
-void DerbyModeIGM::playButtonSound() {
-  if (ButtonClickSound) ButtonClickSound->Play();
-}
+void DerbyModeIGM::playButtonSound() { level_screen::PlayButtonSound(ButtonClickSound); }
 
-void DerbyModeIGM::playButtonBackSound() {
-  if (ButtonBackSound) ButtonBackSound->Play();
-}
+void DerbyModeIGM::playButtonBackSound() { level_screen::PlayButtonSound(ButtonBackSound); }
 
 bool DerbyModeIGM::RewardedVideoAvailable() {
   AdsCallerManager* ads = AdsCallerManager::Instance(world());

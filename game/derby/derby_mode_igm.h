@@ -176,7 +176,4 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
   bool missionFailed_ = false;
 };
 
-// "{0:00}:{1:00}" of whole minutes and seconds.
-std::string DerbyCountdown(int minutes, int seconds);
-
 }  // namespace airtime

@@ -10,6 +10,7 @@
 #include "engine/vehicles/ai_driver.h"
 #include "engine/vehicles/bike_controller.h"
 #include "engine/vehicles/car_controller_settings.h"
+#include "game/level/level_screen.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
 #include "game/progress/world_services.h"
@@ -19,10 +20,6 @@
 namespace airtime {
 
 namespace {
-
-void SetListenerVolume(engine::World& world, float volume) {
-  if (auto* listener = world.GetService<engine::AudioListenerState>()) listener->volume = volume;
-}
 
 void HoldOnWorldZ(engine::GameObject* vehicle) {
   if (!vehicle) return;
@@ -42,7 +39,7 @@ void Release(engine::GameObject* vehicle) {
 void RaceModeIGM::Start() {
   if (auto* physics = engine::PhysicsWorld::Of(world())) physics->IgnoreLayerCollision(kPlayerLayer, kOpponentLayer);
   world().SetTimeScale(1);
-  SetListenerVolume(world(), 1);
+  level_screen::SetListenerVolume(world(), 1);
   PickSkybox();
   setEnviornment();
   SpawnPlayerVehicle();
@@ -288,7 +285,7 @@ engine::RigidBody* RaceModeIGM::PlayerBody() const {
 
 void RaceModeIGM::PauseButton(engine::GameObject* panel) {
   world().SetTimeScale(0);
-  SetListenerVolume(world(), 0);
+  level_screen::SetListenerVolume(world(), 0);
   ActivatePanel(panel);
   HideObjects();
 }
@@ -296,7 +293,7 @@ void RaceModeIGM::PauseButton(engine::GameObject* panel) {
 void RaceModeIGM::ResumeButton(engine::GameObject* panel) {
   world().SetTimeScale(1);
   DeactivatePanel(panel);
-  SetListenerVolume(world(), 1);
+  level_screen::SetListenerVolume(world(), 1);
   if (released_)
     ShowObjects();
   else
@@ -333,40 +330,25 @@ void RaceModeIGM::SkipBtn() {
 }
 
 void RaceModeIGM::HideObjects() {
-  for (auto& item : OptionalItems) SetActive(item, false);
+  level_screen::HideObjects(OptionalItems);
   engine::CarControllerSettings::Of(world()).useSteeringWheel = false;
 }
 
 void RaceModeIGM::ShowObjects() {
-  for (auto& item : OptionalItems) SetActive(item, true);
+  level_screen::ShowObjects(OptionalItems);
   if (useSteeringWheel) engine::CarControllerSettings::Of(world()).useSteeringWheel = true;
 }
 
-void RaceModeIGM::ActivatePanel(engine::GameObject* panel) {
-  if (panel) panel->SetActive(true);
-}
+void RaceModeIGM::ActivatePanel(engine::GameObject* panel) { level_screen::ActivatePanel(panel); }
 
-void RaceModeIGM::DeactivatePanel(engine::GameObject* panel) {
-  if (panel) panel->SetActive(false);
-}
+void RaceModeIGM::DeactivatePanel(engine::GameObject* panel) { level_screen::DeactivatePanel(panel); }
 
-void RaceModeIGM::playButtonSound() {
-  if (ButtonClickSound) ButtonClickSound->Play();
-}
+void RaceModeIGM::playButtonSound() { level_screen::PlayButtonSound(ButtonClickSound); }
 
-void RaceModeIGM::playButtonBackSound() {
-  if (ButtonBackSound) ButtonBackSound->Play();
-}
+void RaceModeIGM::playButtonBackSound() { level_screen::PlayButtonSound(ButtonBackSound); }
 
 void RaceModeIGM::CheckSound() {
-  const int sound = Store(world()).GetInt(kSoundControl, 0);
-  if (sound != 0 && sound != 1) return;
-  auto set = [](const engine::Handle<engine::AudioSource>& source, float volume) {
-    if (source) source->volume = volume;
-  };
-  set(BackGroundMusic, sound == 1 ? 0.5f : 0.0f);
-  set(ButtonClickSound, sound == 1 ? 1.0f : 0.0f);
-  set(ButtonBackSound, sound == 1 ? 1.0f : 0.0f);
+  level_screen::CheckSound(world(), BackGroundMusic, 0.5f, {&ButtonClickSound, &ButtonBackSound});
 }
 
 }  // namespace airtime

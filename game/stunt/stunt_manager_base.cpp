@@ -1,8 +1,5 @@
 #include "game/stunt/stunt_manager_base.h"
 
-#include <fmt/compile.h>
-#include <fmt/format.h>
-
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
@@ -44,44 +41,19 @@ int32_t CompletionBonus(int level) {
   }
 }
 
-std::string FormatCountdown(int minutes, int seconds) { return fmt::format("{:02}:{:02}", minutes, seconds); }
-
-void ShowCountdown(engine::Text& label, int minutes, int seconds) {
-  char buffer[32];
-  const auto out = fmt::format_to_n(buffer, sizeof buffer, FMT_COMPILE("{:02}:{:02}"), minutes, seconds);
-  if (out.size > sizeof buffer) {
-    label.text = FormatCountdown(minutes, seconds);
-    return;
-  }
-  const std::string_view text(buffer, out.size);
-  if (label.text != text) label.text.assign(text);
-}
-
 // --- shared operations ---------------------------------------------------------
 
-void StuntManagerBase::HideObjects() {
-  for (auto& item : OptionalItems) SetActive(item, false);
-}
+void StuntManagerBase::HideObjects() { level_screen::HideObjects(OptionalItems); }
 
-void StuntManagerBase::ShowObjects() {
-  for (auto& item : OptionalItems) SetActive(item, true);
-}
+void StuntManagerBase::ShowObjects() { level_screen::ShowObjects(OptionalItems); }
 
-void StuntManagerBase::ActivatePanel(engine::GameObject* panel) {
-  if (panel) panel->SetActive(true);
-}
+void StuntManagerBase::ActivatePanel(engine::GameObject* panel) { level_screen::ActivatePanel(panel); }
 
-void StuntManagerBase::DeactivatePanel(engine::GameObject* panel) {
-  if (panel) panel->SetActive(false);
-}
+void StuntManagerBase::DeactivatePanel(engine::GameObject* panel) { level_screen::DeactivatePanel(panel); }
 
-void StuntManagerBase::playButtonSound() {
-  if (ButtonClickSound) ButtonClickSound->Play();
-}
+void StuntManagerBase::playButtonSound() { level_screen::PlayButtonSound(ButtonClickSound); }
 
-void StuntManagerBase::playButtonBackSound() {
-  if (ButtonBackSound) ButtonBackSound->Play();
-}
+void StuntManagerBase::playButtonBackSound() { level_screen::PlayButtonSound(ButtonBackSound); }
 
 void StuntManagerBase::Test() {
   if (Testing) Testing->text = "pause Ad Call";
@@ -93,9 +65,7 @@ void StuntManagerBase::SendEvent(std::string_view name) const {
   CustomAnalytics::logDesignEvent(Analytics(world()), name);
 }
 
-void StuntManagerBase::SetListenerVolume(float volume) {
-  if (auto* listener = world().GetService<engine::AudioListenerState>()) listener->volume = volume;
-}
+void StuntManagerBase::SetListenerVolume(float volume) { level_screen::SetListenerVolume(world(), volume); }
 
 engine::RigidBody* StuntManagerBase::PlayerBody() const {
   return Player ? Player->GetComponent<engine::RigidBody>() : nullptr;
@@ -241,14 +211,7 @@ void StuntManagerBase::ShowUnlimited() {
 }
 
 void StuntManagerBase::CheckSound() {
-  int sound = Store(world()).GetInt(kSoundControl, 0);
-  if (sound != 0 && sound != 1) return;
-  auto set = [](const engine::Handle<engine::AudioSource>& source, float volume) {
-    if (source) source->volume = volume;
-  };
-  set(BackGroundMusic, sound == 1 ? 0.5f : 0.0f);
-  set(ButtonClickSound, sound == 1 ? 1.0f : 0.0f);
-  set(ButtonBackSound, sound == 1 ? 1.0f : 0.0f);
+  level_screen::CheckSound(world(), BackGroundMusic, 0.5f, {&ButtonClickSound, &ButtonBackSound});
 }
 
 // --- every frame ---------------------------------------------------------------

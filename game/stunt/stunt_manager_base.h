@@ -19,18 +19,13 @@
 #include "engine/vehicles/bike_animation_rig.h"
 #include "engine/vehicles/bike_camera_rig.h"
 #include "engine/vehicles/bike_controller.h"
+#include "game/level/level_screen.h"
 #include "game/stunt/level_data_script.h"
 
 namespace airtime {
 
 // Coins a finished level pays, by level number (0 and 15 up pay nothing).
 int32_t CompletionBonus(int level);
-
-// "{0:00}:{1:00}" of whole minutes and seconds: 75 -> "01:15".
-std::string FormatCountdown(int minutes, int seconds);
-// Puts FormatCountdown's text on the label; the clock ticks every frame but
-// reads differently once a second, so an unchanged text is left alone.
-void ShowCountdown(engine::Text& label, int minutes, int seconds);
 
 class StuntManagerBase : public engine::Component {
  public:
