@@ -2,28 +2,16 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/physics/box_collider.h"
 #include "game/derby/derby_mode_igm.h"
 #include "game/derby/derby_tags.h"
+#include "game/derby/derby_wreck.h"
 
 namespace airtime {
 
 namespace {
 constexpr engine::Vec3 kHitPush{0, 2, 3};
 constexpr engine::Vec3 kTickWreckPush{0, 4, 3};
-constexpr engine::Vec3 kWheelBox{0.3f, 0.72f, 0.72f};
-constexpr float kWheelMass = 20;
 }  // namespace
-
-void LoosenWheels(const std::array<engine::Handle<engine::GameObject>, 4>& wheels, bool detach) {
-  for (const auto& h : wheels) {
-    engine::GameObject* wheel = h.Get();
-    if (!wheel) continue;
-    if (!wheel->GetComponent<engine::RigidBody>()) wheel->AddComponent<engine::RigidBody>().SetMass(kWheelMass);
-    if (!wheel->GetComponent<engine::BoxCollider>()) wheel->AddComponent<engine::BoxCollider>().SetSize(kWheelBox);
-    if (detach) wheel->transform().SetParent(nullptr);
-  }
-}
 
 void aiDerbyScript::Start() {
   time_ = kTickSeconds;
@@ -41,10 +29,7 @@ DerbyModeIGM* aiDerbyScript::Manager() {
 }
 
 void aiDerbyScript::Push(const engine::Collision& collision, engine::Vec3 push) {
-  engine::RigidBody* rb = RB_.Get();
-  if (!rb) return;
-  const engine::Vec3 at = collision.contacts.empty() ? rb->worldCenterOfMass() : collision.contacts.front().point;
-  rb->AddForceAtPosition(push, at, engine::ForceMode::VelocityChange);
+  PushAtContact(RB_.Get(), collision, push);
 }
 
 void aiDerbyScript::Hit(const engine::Collision& collision) {
@@ -148,17 +133,9 @@ void aiDerbyScript::Respawn() {
 
 void aiDerbyScript::Wreck(WreckVariant variant, const engine::Collision* collision) {
   vehicleDestroyed = true;
-  if (collision) Push(*collision, variant == WreckVariant::kB ? kTickWreckPush : kHitPush);
-  gameObject().SetTag(kUntaggedTag);
-  if (engine::CarController* controller = carController_.Get()) {
-    for (auto& wheel : controller->wheelColliders)
-      if (wheel) wheel->gameObject().SetActive(false);
-    controller->SetEnabled(false);
-  }
-  SetActive(Smoke, false);
-  SetActive(SmokeBlast, true);
-  if (blastSound) blastSound->Play();
-  if (variant != WreckVariant::kC) LoosenWheels(wheelModels, variant == WreckVariant::kB);
+  WreckCar({gameObject(), RB_.Get(), carController_.Get(), Smoke, SmokeBlast, blastSound, wheelModels}, collision,
+           variant == WreckVariant::kB ? kTickWreckPush : kHitPush,
+           variant == WreckVariant::kC ? std::nullopt : std::optional<bool>(variant == WreckVariant::kB));
   if (DerbyModeIGM* manager = Manager()) manager->RemoveCar(gameObject());
   Schedule("RemoveCar", kRemoveAfter, [this] { RemoveCar(); });
 }

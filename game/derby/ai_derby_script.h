@@ -83,7 +83,4 @@ class aiDerbyScript : public engine::Component {  // NOLINT(readability-identifi
   ContactDebounce debounce_;
 };
 
-// Gives each wheel model a body and a box; with `detach` they also leave the car.
-void LoosenWheels(const std::array<engine::Handle<engine::GameObject>, 4>& wheels, bool detach);
-
 }  // namespace airtime

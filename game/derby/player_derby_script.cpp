@@ -8,6 +8,7 @@
 #include "game/derby/ai_derby_script.h"
 #include "game/derby/derby_mode_igm.h"
 #include "game/derby/derby_tags.h"
+#include "game/derby/derby_wreck.h"
 
 namespace airtime {
 
@@ -101,20 +102,8 @@ void PlayerDerbyScript::DamageStep(const engine::Collision& collision) {
 void PlayerDerbyScript::Wreck(const engine::Collision& collision) {
   vehicleDestroyed = true;
   engine::LogInfo("PlayerDerbyScript: the player's car is wrecked by '{}'", collision.colliderName);
-  if (engine::RigidBody* rb = RB_.Get()) {
-    const engine::Vec3 at = collision.contacts.empty() ? rb->worldCenterOfMass() : collision.contacts.front().point;
-    rb->AddForceAtPosition(kWreckPush, at, engine::ForceMode::VelocityChange);
-  }
-  gameObject().SetTag(kUntaggedTag);
-  if (engine::CarController* controller = vehicleController_.Get()) {
-    for (auto& wheel : controller->wheelColliders)
-      if (wheel) wheel->gameObject().SetActive(false);
-    controller->SetEnabled(false);
-  }
-  SetActive(Smoke, false);
-  SetActive(SmokeBlast, true);
-  if (blastSound) blastSound->Play();
-  LoosenWheels(wheelModels, false);
+  WreckCar({gameObject(), RB_.Get(), vehicleController_.Get(), Smoke, SmokeBlast, blastSound, wheelModels}, &collision,
+           kWreckPush, false);
   Schedule("RemoveCar", kRemoveAfter, [this] { RemoveCar(); });
   if (DerbyModeIGM* manager = Manager()) manager->MissionFail();
 }
