@@ -38,35 +38,29 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   self->world().OnActiveChanged(*self);
 }
 
-Transform::Pose Transform::WorldPose() const {
-  // Root first, each level from its parent's pose with the arithmetic of
-  // position(), rotation() and lossyScale(), so the values are the same bits
-  // as asking each of them up the chain, at one visit per level.
-  constexpr int kChain = 32;
-  const Transform* chain[kChain];
-  int n = 0;
-  const Transform* top = this;
-  for (; top && n < kChain; top = top->parent()) chain[n++] = top;
-  Pose pose;
-  if (top) {
-    pose = top->WorldPose();
-  } else {
-    const Transform* root = chain[--n];
-    pose = {root->localPosition_, root->localRotation_, root->localScale_};
-  }
-  while (n > 0) {
-    const Transform* t = chain[--n];
-    pose.position = pose.position + pose.rotation * engine::Scale(pose.scale, t->localPosition_);
-    pose.rotation = (pose.rotation * t->localRotation_).Normalized();
-    pose.scale = engine::Scale(pose.scale, t->localScale_);
-  }
-  return pose;
+void Transform::MarkPoseStale() {
+  poseStale_ = true;
+  for (GameObject* child : owner_->children_)
+    if (!child->transform_.poseStale_) child->transform_.MarkPoseStale();
 }
 
-Vec3 Transform::position() const {
-  const Transform* p = parent();
-  return p ? p->TransformPoint(localPosition_) : localPosition_;
+const Transform::Pose& Transform::WorldPose() const {
+  if (!poseStale_) return worldPose_;
+  // Each level from its parent's pose with the arithmetic the uncached walk
+  // used, so kept and fresh values are the same bits.
+  if (const Transform* p = parent()) {
+    const Pose& up = p->WorldPose();
+    worldPose_.position = up.position + up.rotation * engine::Scale(up.scale, localPosition_);
+    worldPose_.rotation = (up.rotation * localRotation_).Normalized();
+    worldPose_.scale = engine::Scale(up.scale, localScale_);
+  } else {
+    worldPose_ = {localPosition_, localRotation_, localScale_};
+  }
+  poseStale_ = false;
+  return worldPose_;
 }
+
+Vec3 Transform::position() const { return WorldPose().position; }
 
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
@@ -74,10 +68,7 @@ void Transform::SetPosition(Vec3 world) {
   Changed();
 }
 
-Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? (p->rotation() * localRotation_).Normalized() : localRotation_;
-}
+Quat Transform::rotation() const { return WorldPose().rotation; }
 
 void Transform::SetRotation(Quat world) {
   const Transform* p = parent();
@@ -92,21 +83,17 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
     localRotation_ = q.Normalized();
   } else {
     // The parent's pose once for both, as SetPosition and SetRotation would each find it.
-    const Pose pose = up->WorldPose();
+    const Pose& pose = up->WorldPose();
     localPosition_ = InversePoint(pose, p);
     localRotation_ = (pose.rotation.Inverse() * q).Normalized();
   }
   Changed();
 }
 
-Vec3 Transform::lossyScale() const {
-  const Transform* p = parent();
-  return p ? engine::Scale(p->lossyScale(), localScale_) : localScale_;
-}
+Vec3 Transform::lossyScale() const { return WorldPose().scale; }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  if (!parent()) return localPosition_ + localRotation_ * engine::Scale(localScale_, local);
-  const Pose pose = WorldPose();
+  const Pose& pose = WorldPose();
   return pose.position + pose.rotation * engine::Scale(pose.scale, local);
 }
 
@@ -118,7 +105,7 @@ Vec3 Transform::InversePoint(const Pose& pose, Vec3 world) {
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  return InversePoint(parent() ? WorldPose() : Pose{localPosition_, localRotation_, localScale_}, world);
+  return InversePoint(WorldPose(), world);
 }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 up) {

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, local to its parent.
-// World values are derived on request by walking up the hierarchy.
+// World values are derived on request from the parent's and kept until this
+// transform or an ancestor changes.
 
 #include <cstdint>
 
@@ -84,6 +85,7 @@ class Transform {
   void SetObserverTag(uint32_t tag) { observerTag_ = tag; }
   uint32_t observerTag() const { return observerTag_; }
   void Changed() {
+    if (!poseStale_) MarkPoseStale();
     if (observerTag_) NoteChange();
   }
 
@@ -93,10 +95,13 @@ class Transform {
     Quat rotation;
     Vec3 scale;
   };
-  // The world position, rotation and scale in one walk from the root.
-  Pose WorldPose() const;
+  // The world position, rotation and scale, from the parent's kept pose.
+  const Pose& WorldPose() const;
   // A world point in the frame of the object at `pose`.
   static Vec3 InversePoint(const Pose& pose, Vec3 world);
+  // This and every descendant whose pose is kept. A stale transform's
+  // descendants are all stale, so the walk stops at one.
+  void MarkPoseStale();
   void NoteChange();
 
   GameObject* owner_;
@@ -104,6 +109,8 @@ class Transform {
   Quat localRotation_{};
   Vec3 localScale_ = Vec3::One();
   uint32_t observerTag_ = 0;
+  mutable bool poseStale_ = true;
+  mutable Pose worldPose_{};
 };
 
 }  // namespace engine

@@ -53,8 +53,7 @@ TEST(Transform, ParentingKeepsTheWorldPoseWhenAsked) {
   ExpectNear(child.transform().position(), {-2, 0.5f, 0});
 }
 
-// World poses are worked out in one walk from the root, in a fixed-size
-// chain with the rest asked of the ancestor beyond it: both must agree.
+// A long chain: every level's world pose, each worked out from its parent's.
 TEST(Transform, DeepChainsGiveTheWorldPoseOfEveryLevel) {
   engine::World world;
   engine::GameObject* top = &world.CreateObject("Level0");
@@ -77,6 +76,71 @@ TEST(Transform, DeepChainsGiveTheWorldPoseOfEveryLevel) {
     ExpectNear(t.position(), expected);
     ExpectNear(t.TransformPoint({0, 0, 2}), expected + turn * Vec3{0, 0, 2});
     ExpectNear(t.InverseTransformPoint(expected + turn * Vec3{3, 0, 0}), {3, 0, 0});
+  }
+}
+
+// A world pose is kept until the transform or an ancestor changes: after each
+// change every level reads what a hierarchy built afresh with the same local
+// values reads.
+TEST(Transform, KeptWorldPosesFollowEveryChangeAbove) {
+  struct Case {
+    const char* what;
+    void (*change)(engine::Transform& grand, engine::Transform& parent, engine::Transform& child,
+                   engine::Transform& elsewhere);
+  };
+  const Case cases[] = {
+      {"grandparent moved", [](auto& g, auto&, auto&, auto&) { g.SetPosition({3, -2, 7}); }},
+      {"grandparent turned about its axes", [](auto& g, auto&, auto&, auto&) { g.Rotate({0, 30, 10}); }},
+      {"parent turned", [](auto&, auto& p, auto&, auto&) { p.SetLocalEulerAngles({20, 0, 45}); }},
+      {"parent scaled", [](auto&, auto& p, auto&, auto&) { p.SetLocalScale({2, 1, 0.5f}); }},
+      {"parent looking at a point", [](auto&, auto& p, auto&, auto&) { p.LookAt({10, 4, -3}); }},
+      {"child placed in world space", [](auto&, auto&, auto& c, auto&) { c.SetPositionAndRotation({1, 1, 1}, engine::Quat::Euler(0, 0, 90)); }},
+      {"child moved under another root", [](auto&, auto&, auto& c, auto& e) { c.SetParent(&e); }},
+      {"child moved under another root as it was", [](auto&, auto&, auto& c, auto& e) { c.SetParent(&e, false); }},
+      {"child moved to the top", [](auto&, auto&, auto& c, auto&) { c.SetParent(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::World world;
+    engine::GameObject& grand = world.CreateObject("Grand");
+    grand.transform().SetPosition({1, 2, 3});
+    grand.transform().SetEulerAngles({0, 90, 0});
+    engine::GameObject& parent = world.CreateObject("Parent", &grand);
+    parent.transform().SetLocalPosition({0, 1, 2});
+    parent.transform().SetLocalScale({1.5f, 1.5f, 1.5f});
+    engine::GameObject& child = world.CreateObject("Child", &parent);
+    child.transform().SetLocalPosition({1, 0, 0});
+    child.transform().SetLocalEulerAngles({0, 0, 30});
+    engine::GameObject& leaf = world.CreateObject("Leaf", &child);
+    leaf.transform().SetLocalPosition({0, 0, 1});
+    engine::GameObject& elsewhere = world.CreateObject("Elsewhere");
+    elsewhere.transform().SetPosition({-5, 0, 0});
+    elsewhere.transform().SetEulerAngles({90, 0, 0});
+    const std::vector<engine::GameObject*> all{&grand, &parent, &child, &leaf, &elsewhere};
+    for (engine::GameObject* o : all) (void)o->transform().position();  // every pose kept
+
+    c.change(grand.transform(), parent.transform(), child.transform(), elsewhere.transform());
+
+    for (engine::GameObject* o : all) {
+      SCOPED_TRACE(o->name());
+      // The same chain of local values, built afresh.
+      std::vector<const engine::Transform*> up;
+      for (const engine::Transform* t = &o->transform(); t; t = t->parent()) up.insert(up.begin(), t);
+      engine::GameObject* copy = nullptr;
+      for (const engine::Transform* t : up) {
+        copy = &world.CreateObject("Copy", copy);
+        copy->transform().SetLocalPosition(t->localPosition());
+        copy->transform().SetLocalRotation(t->localRotation());
+        copy->transform().SetLocalScale(t->localScale());
+      }
+      const engine::Transform& kept = o->transform();
+      const engine::Transform& fresh = copy->transform();
+      ExpectNear(kept.position(), fresh.position(), 1e-5f);
+      ExpectNear(kept.forward(), fresh.forward(), 1e-5f);
+      ExpectNear(kept.up(), fresh.up(), 1e-5f);
+      ExpectNear(kept.lossyScale(), fresh.lossyScale(), 1e-5f);
+      ExpectNear(kept.InverseTransformPoint({2, 2, 2}), fresh.InverseTransformPoint({2, 2, 2}), 1e-4f);
+    }
   }
 }
 
