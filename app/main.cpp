@@ -239,6 +239,8 @@ int main(int argc, char** argv) {
       engine::WindowLoopOptions loop;
       loop.screenshots = shots;
       loop.profileSeconds = options.profileSeconds;
+      // On the autopilot the profile measures the play, not a race's lights or the derby's countdown.
+      if (options.autopilot) loop.profileFrom = [&world] { return airtime::PlayUnderway(world); };
       loop.maxSeconds = options.maxSeconds;
       loop.stopRequested = [] { return gStop.load() != 0; };
       engine::WindowLoopResult result = engine::RunWindowLoop(world, *frontEnd, loop);

@@ -86,8 +86,9 @@ WindowLoopResult RunWindowLoop(World& world, FrontEnd& frontEnd, const WindowLoo
 
     if (options.profileSeconds) {
       // The first frame carries start-up work (shader builds), so the measurement starts after it.
+      // With a gate, no frame is measured before it opens either.
       if (profileStart < 0) {
-        profileStart = t2;
+        if (!options.profileFrom || (result.frames > 1 && options.profileFrom())) profileStart = t2;
       } else {
         profile.Add((t1 - t0) * 1000.0, (t2 - t1) * 1000.0);
         if (t2 - profileStart >= *options.profileSeconds) break;

@@ -34,6 +34,9 @@ struct WindowLoopOptions {
   std::vector<ScheduledScreenshot> screenshots;
   // Measure this many seconds of wall time from the second frame on, then stop.
   std::optional<double> profileSeconds;
+  // With it, the measurement starts at the first frame after the first where
+  // it holds (a race's release), not before.
+  std::function<bool()> profileFrom;
   // Stop once the world's unscaled time reaches this.
   std::optional<double> maxSeconds;
   // Polled every frame; true stops the loop (signals).

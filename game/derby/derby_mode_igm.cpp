@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/ui/button.h"
 #include "engine/vehicles/ai_driver.h"
 #include "engine/vehicles/car_controller.h"
 #include "engine/vehicles/car_controller_settings.h"
@@ -256,6 +257,8 @@ void DerbyModeIGM::startSpawnHealthObj() {
 // --- every frame ---------------------------------------------------------------------------
 
 void DerbyModeIGM::Update() {
+  // The autopilot (profiling, demos) presses Start as a player would.
+  if (!startTheRaceCalled_ && world().input().autopilot) engine::PressButton(world(), "StartButton");
   if (Rotateskybox && currentSkybox_)
     currentSkybox_->SetFloat("_Rotation", static_cast<float>(time().time) * skyboxRotationSpeed);
   PollReward();

@@ -9,8 +9,10 @@
 #include "engine/ui/material.h"
 #include "game/ads/ads_scene_objects.h"
 #include "game/art/sound_clips.h"
+#include "game/derby/derby_mode_igm.h"
 #include "game/menu/graphics_setting.h"
 #include "game/progress/consent_answer.h"
+#include "game/race/race_mode_igm.h"
 #include "game/scenes/scene_table.h"
 #include "game/startup/start_scene_script.h"
 
@@ -45,6 +47,12 @@ void InstallGame(engine::World& world, GameConfig config) {
   world.AddService(
       std::make_unique<engine::GamesService>(world, engine::GamesServiceConfig{config.gamesSignedIn, config.dataDir}));
   RegisterScenes(world);
+}
+
+bool PlayUnderway(engine::World& world) {
+  if (const auto* race = world.FindObjectOfType<RaceModeIGM>()) return race->released();
+  if (const auto* derby = world.FindObjectOfType<DerbyModeIGM>()) return derby->startGame();
+  return true;
 }
 
 }  // namespace airtime

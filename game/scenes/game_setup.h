@@ -42,4 +42,8 @@ struct GameConfig {
 // Installs the services every scene relies on and registers every scene and template.
 void InstallGame(engine::World& world, GameConfig config);
 
+// Whether the scene in play is under way: a race once the lights let the
+// riders go, a derby once its countdown is over, any other scene at once.
+bool PlayUnderway(engine::World& world);
+
 }  // namespace airtime

@@ -153,6 +153,14 @@ TEST_F(WindowLoopTest, ProfileSplitsSimulationFromRenderingAfterTheFirstFrame) {
   EXPECT_NEAR(r.profile->simulation.meanMs, 1, 1e-6);
   EXPECT_NEAR(r.profile->rendering.meanMs, 15, 1e-6);
   EXPECT_NEAR(r.profile->total.p99Ms, 16, 1e-6);
+
+  // With a gate (a race's release) nothing before it opens is measured.
+  int asked = 0;
+  options.profileFrom = [&asked] { return ++asked >= 30; };
+  r = Run(options);
+  ASSERT_TRUE(r.profile);
+  EXPECT_EQ(r.profile->frames, 100u);
+  EXPECT_EQ(r.frames, 131u) << "the first frame, 29 before the gate, its own, then 100 measured";
 }
 
 struct StopCase {

@@ -6,6 +6,7 @@
 #include "engine/vehicles/car_controller.h"
 #include "engine/vehicles/car_controller_settings.h"
 #include "game/derby/derby_steering.h"
+#include "game/scenes/game_setup.h"
 #include "tests/game/derby/derby_fixture.h"
 
 namespace airtime::test {
@@ -52,6 +53,23 @@ TEST(DerbyModeIGM, CarsWaitForStartAndTheTimerRunsFromTheCountdownsEnd) {
   EXPECT_TRUE(m.startGame());
   derby.game->Seconds(1.0);
   EXPECT_NEAR(m.timer, full - 1.0f, 0.05f);
+}
+
+// The autopilot (profiles, demos) presses Start itself, once, and the play is
+// under way when the countdown is over.
+TEST(DerbyModeIGM, TheAutopilotPressesStart) {
+  DerbyGame derby;
+  EXPECT_FALSE(PlayUnderway(derby.world()));
+  derby.world().input().autopilot = true;
+  derby.game->Frames(1);
+  EXPECT_FALSE(derby.game->IsActive("StartButton"));
+  EXPECT_EQ(derby.game->TextOf("StartRaceText"), "") << "the countdown's first second";
+  derby.game->Seconds(1.05);
+  EXPECT_EQ(derby.game->TextOf("StartRaceText"), " 3 ");
+  EXPECT_FALSE(PlayUnderway(derby.world()));
+  derby.game->Seconds(4.1);
+  EXPECT_FALSE(Held(derby.player()));
+  EXPECT_TRUE(PlayUnderway(derby.world()));
 }
 
 TEST(DerbyModeIGM, TwoExitsPutTheCarBackAndTheThirdFails) {
