@@ -111,6 +111,26 @@ TEST_F(Fixture, TwistDrivesYawLiterallyTo360) {
   EXPECT_EQ(tweens.PlayingCount(), 0u);
 }
 
+// With headingNearStart only the heading goes to the whole turn nearest its
+// start: a loop begun at 355 or 5 turns the heading 5 degrees, not 355.
+TEST_F(Fixture, HeadingNearStartTakesTheShortWayForYawOnly) {
+  struct Case {
+    float startYaw;
+    Vec3 target;
+    float halfwayYaw;  // what the heading reads halfway
+  } const cases[] = {
+      {355, {-350, 0, 0}, 357.5f}, {5, {-350, 0, 0}, 2.5f}, {355, {-320, 360, 0}, 537.5f}, {5, {-320, 360, 0}, 182.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from yaw " << c.startYaw << " to " << c.target.y);
+    t.SetLocalEulerAngles({0, c.startYaw, 0});
+    tweens.LocalRotateLiteral(t, c.target, 1.0f, /*headingNearStart=*/true);
+    StepFrames(world, 30);
+    EXPECT_TRUE(SameRotation(t.localRotation(), Quat::Euler(c.target.x / 2, c.halfwayYaw, c.target.z / 2)));
+    StepFrames(world, 30);
+    EXPECT_EQ(tweens.PlayingCount(), 0u);
+  }
+}
+
 TEST_F(Fixture, WorldRotationTakesTheShortWay) {
   GameObject& cam = world.CreateObject("Camera");
   cam.transform().SetEulerAngles({0, 350, 0});

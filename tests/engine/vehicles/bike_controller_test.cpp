@@ -118,6 +118,29 @@ TEST_F(BikeFixture, SteeringTurnsAndLeansIntoTheTurn) {
   EXPECT_EQ(contacts.count, 0);
 }
 
+// The player's steering as the settings shape it: a held key steers in over
+// the rise time and lets go over the fall time; the stick's deflection is
+// raised to its exponent; a brain (the autopilot) is not shaped.
+TEST_F(BikeFixture, PlayerSteeringRisesFallsAndFollowsTheStick) {
+  controller.settings.keySteerRiseTime = 2;
+  controller.settings.keySteerFallTime = 0.2f;
+  controller.settings.stickSteerExponent = 2;
+  Hold(VehicleInput::kRight, true);
+  w.Run(0.5);
+  EXPECT_NEAR(controller.command().steer, 0.25f, 0.01f);
+  Hold(VehicleInput::kRight, false);
+  w.Run(0.1);
+  EXPECT_NEAR(controller.command().steer, 0.0f, 0.01f) << "let go at the fall rate: 0.25 in 0.05 s";
+  w.world.input().padSteer = -0.5f;
+  w.Run(0.05);
+  EXPECT_NEAR(controller.command().steer, -0.25f, 1e-4f);
+  w.world.input().padSteer.reset();
+  controller.settings.keySteerRiseTime = 0;
+  Hold(VehicleInput::kLeft, true);
+  w.Run(0.05);
+  EXPECT_EQ(controller.command().steer, -1.0f) << "a rise time of 0 steers at once";
+}
+
 // The courses' bends have a 40 m centre line on an 8 m road: full steer at the
 // speed the throttle gives on the way to them (about 22 m/s) must hold them.
 TEST_F(BikeFixture, FullSteerAtTheThrottlesSpeedHoldsAFortyMetreBend) {
