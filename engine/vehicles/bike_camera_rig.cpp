@@ -73,7 +73,7 @@ Vec3 BikeCameraRig::Clear(Vec3 look, Vec3 pos) const {
   const RigidBody* body = t->GetComponent<RigidBody>();
   // Blocked: a solid within `clearance` of the eye, or across the line of sight.
   auto blocked = [&](Vec3 p) -> std::optional<float> {
-    for (const Handle<Collider>& c : physics->OverlapSphere(p, clearance)) {
+    for (const Handle<Collider>& c : physics->OverlapSphere(p, clearance, obstacleLayers)) {
       const Collider* collider = c.Get();
       if (!collider) continue;
       bool own = false;
@@ -84,7 +84,7 @@ Vec3 BikeCameraRig::Clear(Vec3 look, Vec3 pos) const {
     const float length = d.Length();
     if (length < 1e-3f) return std::nullopt;
     // A thin sweep: a wide one would start inside the road under the bike and miss it.
-    auto hit = physics->SphereCast(look, 0.25f, d, length, kAllLayers, false, body);
+    auto hit = physics->SphereCast(look, 0.25f, d, length, obstacleLayers, false, body);
     if (!hit) return std::nullopt;
     return hit->distance;
   };

@@ -9,6 +9,8 @@
 // the target. The heading is read from the bike's right axis (a flip's pitch
 // leaves it alone) and held while a tween turns the bike or it has crashed.
 
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
@@ -29,6 +31,9 @@ class BikeCameraRig : public Component {
   // The camera keeps this far from solids between it and the bike (the road
   // over a ramp's lip, a wall): it rises over them, or comes in closer.
   float clearance = 0.9f;
+  // Layers whose solids the camera keeps clear of; riders around the bike are left out, or one right
+  // behind would pull the camera into the bike it follows.
+  uint32_t obstacleLayers = 0xFFFFFFFFu;
   // How fast the rig closes on its place and turns with the bike (1/s).
   float followSharpness = 8.0f;
   float headingSharpness = 4.0f;

@@ -379,6 +379,7 @@ void BuildRaceScene(engine::World& world) {
   auto& manager = managerObject.AddComponent<RaceModeIGM>();
   Handle<RaceModeIGM> m(&manager);
   manager.cameraRig = &rig;
+  rig.obstacleLayers = ~(1u << RaceModeIGM::kOpponentLayer);
   manager.LevlesScript = std::move(records);
   for (int i = 0; i < kBikeCount; ++i) manager.PlayerVehicles.push_back("RaceBike" + std::to_string(i));
   for (int i = 0; i < kRaceOpponentTemplates; ++i) manager.OpponentPlayers.push_back("Opponent" + std::to_string(i));

@@ -1,14 +1,17 @@
-// The cameras of the stunt scenes keep clear of what they show: on every
-// shipped level, from the intro through the ride and its jump camera to the
-// held finish view, no drawn object comes within the camera's near range or
-// fills the view from right in front of it. Objects count as the window
+// The cameras of the stunt and race scenes keep clear of what they show: on
+// every shipped level, ridden by the autopilot and by the human-like rider,
+// from the intro through the ride and its jump camera to the held finish
+// view, no drawn object (the gates' posts and banners included) comes within
+// the camera's near range or fills the view from right in front of it. Objects count as the window
 // draws them: a stand-in the art does not draw (the finish effect's ball) does not.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -16,7 +19,9 @@
 #include "game/art/game_art.h"
 #include "game/scenes/stunt_scenes.h"
 #include "game/stunt/levels_handler_new.h"
+#include "tests/game/race/race_fixture.h"
 #include "tests/game/stunt/stunt_fixture.h"
+#include "tests/support/human_rider.h"
 
 namespace airtime::test {
 namespace {
@@ -65,22 +70,65 @@ Reach ReachOf(const engine::MeshRenderer& r, engine::Vec3 p, engine::Vec3 dir) {
   return {out.Length(), enter <= leave ? enter : 1e9f};
 }
 
-struct ShippedLevel {
-  const char* scene;
-  int level;
+// Every frame's shown camera against every drawn object: the first few too close, and how many in all.
+class ClearanceCheck {
+ public:
+  explicit ClearanceCheck(engine::World& world) : world_(world), art_(CreateGameArt()) {}
+
+  void Frame(double t) {
+    const engine::Camera* camera = ShownCamera(world_);
+    if (!camera) {
+      ++faults_;
+      report_ += fmt::format("  {:.2f} s: no camera shown\n", t);
+      return;
+    }
+    const engine::Vec3 eye = camera->transform().position();
+    const engine::Vec3 view = camera->transform().rotation() * engine::Vec3::Forward();
+    for (const engine::MeshRenderer* r : world_.FindObjectsOfType<engine::MeshRenderer>()) {
+      if (!r->isActiveAndEnabled() || art_->ModelFor(*r).model == "none") continue;
+      const Reach reach = ReachOf(*r, eye, view);
+      const bool inside = reach.distance < kClearance;
+      const bool blocked = reach.ray < kBlockedView;
+      if ((inside || blocked) && faults_++ < 5) {
+        const engine::Transform* parent = r->transform().parent();
+        report_ += fmt::format("  {:.2f} s, camera '{}' at {}: '{}' of '{}' {} ({:.2f} m)\n", t, camera->name(),
+                               engine::ToString(eye), r->name(), parent ? parent->gameObject().name() : "",
+                               inside ? "within reach" : "fills the view", inside ? reach.distance : reach.ray);
+      }
+    }
+  }
+  void Expect() const {
+    EXPECT_EQ(faults_, 0) << faults_ << " frames and objects too close to the camera, the first:\n" << report_;
+  }
+
+ private:
+  engine::World& world_;
+  std::shared_ptr<engine::Art> art_;
+  int faults_ = 0;
+  std::string report_;
 };
 
-std::vector<ShippedLevel> AllLevels() {
-  std::vector<ShippedLevel> out;
-  for (int level = 1; level <= kCareerStuntLevelCount; ++level) out.push_back({"2", level});
-  for (int level = 1; level <= kRacingStuntLevelCount; ++level) out.push_back({"4", level});
+enum class Rider { kAutopilot, kHuman };
+
+struct Ride {
+  ShippedLevel level;
+  Rider rider;
+};
+
+std::vector<Ride> AllRides() {
+  std::vector<Ride> out;
+  for (Rider rider : {Rider::kAutopilot, Rider::kHuman})
+    for (const ShippedLevel& l : AllShippedLevels()) out.push_back({l, rider});
   return out;
 }
 
-class CameraClearance : public ::testing::TestWithParam<ShippedLevel> {};
+class CameraClearance : public ::testing::TestWithParam<Ride> {};
 
+// The autopilot on the best bike, and the human-like rider, whose line through
+// the gates is a player's: the cameras keep clear of the gates' posts and banners too.
 TEST_P(CameraClearance, NoDrawnObjectWithinTheNearRangeFromIntroToFinish) {
-  const ShippedLevel& l = GetParam();
+  const ShippedLevel& l = GetParam().level;
+  const bool human = GetParam().rider == Rider::kHuman;
   // The best bike, owned: no upgrade notice stops the ride.
   StuntGame g(l.scene, {{"CurrentLevel", l.level},
                         {"CurrentLevelRacingNew", l.level},
@@ -92,41 +140,51 @@ TEST_P(CameraClearance, NoDrawnObjectWithinTheNearRangeFromIntroToFinish) {
                         {"TotalPoints", 100000}});
   g.Begin();
   ASSERT_FALSE(LevelsHandlerNew::showOldBike);
-  auto art = CreateGameArt();
   IngameManager& m = g.manager();
   const double dt = g.world().time().fixedDeltaTime;
-  g.world().input().autopilot = true;
-  int worst = 0;
-  std::string report;
+  std::vector<engine::Vec3> road = {m.spawnPoint->transform().position()};
+  for (const auto& p : g.rider().path) road.push_back(p->transform().position());
+  HumanBikeRider person(g.world(), g.bike(), road);
+  g.world().input().autopilot = !human;
+  ClearanceCheck check(g.world());
   double finishedFor = 0;
   const int maxFrames = static_cast<int>((m.ActiveRecord()->LevelTimer + 30) / dt);
   for (int frame = 0; frame < maxFrames && finishedFor < 3.5; ++frame) {
+    if (human && !m.GameFinished) person.Frame();
     g.game->Frames(1);
     if (m.GameFinished) finishedFor += dt;
-    const engine::Camera* camera = ShownCamera(g.world());
-    ASSERT_NE(camera, nullptr);
-    const engine::Vec3 eye = camera->transform().position();
-    const engine::Vec3 view = camera->transform().rotation() * engine::Vec3::Forward();
-    for (const engine::MeshRenderer* r : g.world().FindObjectsOfType<engine::MeshRenderer>()) {
-      if (!r->isActiveAndEnabled() || art->ModelFor(*r).model == "none") continue;
-      const Reach reach = ReachOf(*r, eye, view);
-      const bool inside = reach.distance < kClearance;
-      const bool blocked = reach.ray < kBlockedView;
-      if ((inside || blocked) && worst++ < 5)
-        report += fmt::format("  {:.2f} s, camera '{}' at {}: '{}' {} ({:.2f} m)\n", frame * dt, camera->name(),
-                              engine::ToString(eye), r->name(), inside ? "within reach" : "fills the view",
-                              inside ? reach.distance : reach.ray);
-    }
+    check.Frame(frame * dt);
   }
   EXPECT_TRUE(m.GameFinished) << "the ride did not reach the finish";
-  EXPECT_EQ(worst, 0) << worst << " frames and objects too close to the camera, the first:\n" << report;
+  check.Expect();
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, CameraClearance, ::testing::ValuesIn(AllLevels()),
-                         [](const ::testing::TestParamInfo<ShippedLevel>& row) {
-                           return std::string(row.param.scene[0] == '2' ? "Career" : "Racing") +
-                                  std::to_string(row.param.level);
+INSTANTIATE_TEST_SUITE_P(Shipped, CameraClearance, ::testing::ValuesIn(AllRides()),
+                         [](const ::testing::TestParamInfo<Ride>& row) {
+                           return LevelName(row.param.level) +
+                                  (row.param.rider == Rider::kHuman ? "ByHuman" : "ByAutopilot");
                          });
+
+class RaceCameraClearance : public ::testing::TestWithParam<int> {};
+
+// The race: the intro camera over the grid, then the chase camera through the race's gates to the line.
+TEST_P(RaceCameraClearance, NoDrawnObjectWithinTheNearRangeFromGridToFinish) {
+  RaceGame g(GetParam(), {{"SelectedVehicle", 4}});
+  RaceModeIGM& m = g.manager();
+  g.world().input().autopilot = true;
+  ClearanceCheck check(g.world());
+  const double dt = g.world().time().fixedDeltaTime;
+  double t = 0;
+  for (; t < m.timer + 10 && !g.Shown(m.MissionCompletePanel) && !g.Shown(m.MissionFailPanel); t += dt) {
+    g.game->Frames(1);
+    check.Frame(t);
+  }
+  EXPECT_TRUE(g.Shown(m.MissionCompletePanel) || g.Shown(m.MissionFailPanel)) << "the race did not end";
+  check.Expect();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, RaceCameraClearance, ::testing::Range(1, 11),
+                         [](const ::testing::TestParamInfo<int>& row) { return "Race" + std::to_string(row.param); });
 
 }  // namespace
 }  // namespace airtime::test
