@@ -5,6 +5,7 @@
 #include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 
 namespace airtime {
@@ -12,6 +13,8 @@ namespace airtime {
 AdsCallerManager& BuildAdsCallerManager(engine::World& world) {
   engine::GameObject& root = world.CreateObject("AdsCallerManager");
   auto& manager = root.AddComponent<AdsCallerManager>();
+  // Its cover and message go over any scene's HUD, beneath the SDK's banners, form and ads.
+  root.AddComponent<engine::ScreenOverlay>().layer = 1;
 
   // A whole-screen cover, not a bar over whatever sits at the top of the level.
   engine::GameObject& loading = world.CreateObject("LoadingPanel", &root);
