@@ -166,6 +166,9 @@ class AdsCallerManager : public engine::Component {
   void PrintStatus(const std::string& message);
   // Tells the player that no video can be played: VideoNotAvailbleMSG, or the running level's own panel.
   void NoVideoReport();
+  // Whether the manager's object is switched on (the gate may switch it off after it woke); while
+  // off it shows nothing, its messages included.
+  bool Running() const;
   // Hides VideoNotAvailbleMSG: it belongs to the scene the player asked in (every scene load).
   void HideVideoNotAvailable();
   // The scene is going: so does its delayed interstitial.
@@ -217,8 +220,6 @@ class AdsCallerManager : public engine::Component {
   bool AdsAllowed();  // "PServicesDB" 0 and online
   bool ScreenFitsRectangle() const;
 
-  // Whether the manager's object is switched on (the gate may switch it off after it woke).
-  bool Running() const;
 
   std::shared_ptr<engine::MainThreadQueue> mainThread_;
   bool rewardEarnedThisShow_ = false;

@@ -24,6 +24,7 @@ constexpr float kCareerLoadDelay = 3.0f;
 constexpr float kModeSceneDelay = 5.0f;
 constexpr float kFirstPlayDelay = 3.0f;
 constexpr const char* kPurchasedText = "Car Purchased..!!";
+constexpr const char* kNoVideoText = "Video not available. Please try again later.";
 constexpr const char* kSpecColor = "_SpecColor";
 
 const LanguageTexts kNotEnoughCoins{
@@ -241,14 +242,20 @@ void MainMenuManager::CompletePurchase(int32_t price) {
 }
 
 void MainMenuManager::video2KCoins() {
+  AdsCallerManager* ads = Ads();
+  if (!ads || !ads->Running()) {
+    // Ads are off on this device: the manager, and its message, are switched off.
+    if (VehiclePurchasingInfoText) VehiclePurchasingInfoText->text = kNoVideoText;
+    return;
+  }
   const engine::Device* device = DeviceInfo();
   if (!device || device->IsLowMemory()) {
     // No video plays on this device; the player learns so rather than nothing happening.
-    if (AdsCallerManager* ads = Ads()) ads->NoVideoReport();
+    ads->NoVideoReport();
     return;
   }
   Store().SetInt(k2kcoins, 1);
-  if (AdsCallerManager* ads = Ads()) ads->RewardedAdShowMultiple();
+  ads->RewardedAdShowMultiple();
 }
 
 void MainMenuManager::checkVehicleAfterRewardedVideo() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/ads/ads_caller_manager.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/progress_rules.h"
 #include "game/progress/world_services.h"
@@ -282,7 +283,9 @@ void IngameManager::NextLevel() {
 }
 
 void IngameManager::ExtraTimeBTN() {
-  if (IsLowMemory()) {
+  // With ads off on this device no video can come either.
+  const AdsCallerManager* ads = FindAdsManager(world());
+  if (IsLowMemory() || !ads || !ads->Running()) {
     NoRewardAd();
     return;
   }

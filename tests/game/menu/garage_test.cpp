@@ -327,7 +327,9 @@ TEST(GarageCamera, TouchSwitchesTheOrbitCamera) {
 
 // --- coins for a video --------------------------------------------------------------------
 
-TEST(GarageVideo, AskedOnlyAbove1024Mb) {
+// No ad manager in this world: ads are off, so no video is asked for on any device and the player
+// is told (the memory gate with ads on: AdsAsAPlayerMeetsThem and content/scenarios/menu/video_purchase.scn).
+TEST(GarageVideo, WithAdsOffNothingIsAskedAndThePlayerIsTold) {
   for (int memory : {1024, 1025}) {
     SCOPED_TRACE(memory);
     MenuWorldOptions o = WithKeys({{"FirstTime", 1}, {"TotalPoints", 10}});
@@ -337,7 +339,8 @@ TEST(GarageVideo, AskedOnlyAbove1024Mb) {
     menu.NextCar();
     w.Click("BuyVehicle");
     w.Click("video2KCoins");
-    EXPECT_EQ(w.Key(k2kcoins), memory > 1024 ? 1 : 0);
+    EXPECT_EQ(w.Key(k2kcoins), 0);
+    EXPECT_EQ(w.TextOf("VehiclePurchasingInfoText"), "Video not available. Please try again later.");
   }
 }
 

@@ -91,21 +91,36 @@ TEST(AdsAsAPlayerMeetsThem, ABurstOfResumesGetsOneInterstitialAndTheCoverNeverSi
   EXPECT_EQ(burst(), 0) << "right after that one closed";
 }
 
-TEST(AdsAsAPlayerMeetsThem, VideoNotAvailableStaysInTheGarageItWasShownIn) {
-  SceneTestOptions o = Launch(ConsentStatus::kNotRequired);
-  o.keys = {{std::string(kTotalPoints), 100}, {std::string(kFirstTime), 1}};
-  o.device.internetReachable = false;
-  StartupWorld w(o);
+// From launch to the garage's "Watch video" with too few coins for the next bike.
+void TapWatchVideoInTheGarage(StartupWorld& w) {
   ASSERT_TRUE(w.ctx.Load("0"));
   w.ctx.Seconds(15);
   ASSERT_TRUE(w.ctx.Click("NextCar"));
   ASSERT_TRUE(w.ctx.Click("BuyVehicle"));
   ASSERT_TRUE(w.ctx.Click("video2KCoins")) << w.ctx.lastError();
+}
+
+TEST(AdsAsAPlayerMeetsThem, VideoNotAvailableStaysInTheGarageItWasShownIn) {
+  SceneTestOptions o = Launch(ConsentStatus::kNotRequired);
+  o.keys = {{std::string(kTotalPoints), 100}, {std::string(kFirstTime), 1}};
+  o.device.internetReachable = false;
+  StartupWorld w(o);
+  TapWatchVideoInTheGarage(w);
   EXPECT_TRUE(w.ctx.IsActive("VideoNotAvailbleMSG"));
   w.ctx.store().SetInt(kCurrentLevel, 1);
   ASSERT_TRUE(w.ctx.world().LoadScene(2));
   w.ctx.Frames(2);
   EXPECT_FALSE(w.ctx.IsActive("VideoNotAvailbleMSG"));
+}
+
+// Career level 4 left standing until its time is up, then "+40 s for a video": the level's notice.
+void AskForTimeAfterATimeUp(StartupWorld& w) {
+  w.ctx.store().SetInt(kCurrentLevel, 4);
+  ASSERT_TRUE(w.ctx.world().LoadScene(2));
+  w.ctx.Seconds(140);
+  ASSERT_TRUE(w.ctx.IsActive("timeFinishedPanel"));
+  ASSERT_TRUE(w.ctx.Click("ExtraTimeBTN")) << w.ctx.lastError();
+  EXPECT_TRUE(w.ctx.IsActive("noRewardPanel"));
 }
 
 TEST(AdsAsAPlayerMeetsThem, AVideoButtonThatCannotPlaySaysSo) {
@@ -115,13 +130,21 @@ TEST(AdsAsAPlayerMeetsThem, AVideoButtonThatCannotPlaySaysSo) {
     o.keys = {{std::string(kTotalPoints), 100}, {std::string(kFirstTime), 1}};
     o.device.systemMemoryMb = 1024;
     StartupWorld w(o);
-    ASSERT_TRUE(w.ctx.Load("0"));
-    w.ctx.Seconds(15);
-    ASSERT_TRUE(w.ctx.Click("NextCar"));
-    ASSERT_TRUE(w.ctx.Click("BuyVehicle"));
-    ASSERT_TRUE(w.ctx.Click("video2KCoins")) << w.ctx.lastError();
+    TapWatchVideoInTheGarage(w);
     EXPECT_TRUE(w.ctx.IsActive("VideoNotAvailbleMSG"));
     EXPECT_EQ(w.Key(k2kcoins, 0), 0);
+  }
+  {
+    SCOPED_TRACE("ads off: no app store, so no ad manager");
+    SceneTestOptions o = Launch(ConsentStatus::kNotRequired);
+    o.keys = {{std::string(kTotalPoints), 100}, {std::string(kFirstTime), 1}};
+    o.device.installedPackages.clear();
+    StartupWorld w(o);
+    TapWatchVideoInTheGarage(w);
+    const AdsCallerManager* ads = AdsCallerManager::Instance(w.ctx.world());
+    ASSERT_FALSE(ads && ads->Running()) << "switched off by the start-up gate";
+    EXPECT_EQ(w.ctx.TextOf("VehiclePurchasingInfoText"), "Video not available. Please try again later.");
+    AskForTimeAfterATimeUp(w);
   }
   {
     SCOPED_TRACE("the time-up panel with no video to fill it");
@@ -130,12 +153,7 @@ TEST(AdsAsAPlayerMeetsThem, AVideoButtonThatCannotPlaySaysSo) {
     o.keys = {{std::string(kSelectedVehicle), 1}, {"car1", 1}};
     StartupWorld w(o);
     RideIntoALevel(w);
-    w.ctx.store().SetInt(kCurrentLevel, 4);
-    ASSERT_TRUE(w.ctx.world().LoadScene(2));
-    w.ctx.Seconds(140);
-    ASSERT_TRUE(w.ctx.IsActive("timeFinishedPanel"));
-    ASSERT_TRUE(w.ctx.Click("ExtraTimeBTN")) << w.ctx.lastError();
-    EXPECT_TRUE(w.ctx.IsActive("noRewardPanel"));
+    AskForTimeAfterATimeUp(w);
   }
 }
 

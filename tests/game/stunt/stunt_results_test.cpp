@@ -298,26 +298,27 @@ TEST(FreeRideOutcomes, SendTheStuntEvents) {
   EXPECT_EQ(g.Events(), (std::vector<std::string>{"start_stuntMode", "clear_Stunt_overall", "fail_stunt"}));
 }
 
+// No ad manager in these worlds: ads are off, so no video can play on any device (a video that
+// plays is ridden in content/scenarios/stunt/extra_time.scn).
 struct ExtraTimeCase {
   int memoryMb;
-  bool noRewardShown;
 };
 
 class ExtraTimeButton : public ::testing::TestWithParam<ExtraTimeCase> {};
 
-TEST_P(ExtraTimeButton, ShowsTheNoRewardNoticeOnlyOnLowMemoryDevices) {
+TEST_P(ExtraTimeButton, ShowsTheNoRewardNoticeWhenNoVideoCanPlay) {
   StuntGame g("2", Level(5), GetParam().memoryMb);
   g.Begin();
   g.manager().timer = 0.01f;
   g.game->Frames(1);
-  ASSERT_TRUE(g.game->Click("ExtraTimeBTN"));
+  ASSERT_TRUE(g.game->Click("ExtraTimeBTN")) << g.game->lastError();
   g.game->Frames(1);
-  EXPECT_EQ(g.game->IsActive("noRewardPanel"), GetParam().noRewardShown);
+  EXPECT_TRUE(g.game->IsActive("noRewardPanel"));
   EXPECT_TRUE(g.game->IsActive("timeFinishedPanel")) << "without a reward the offer stays up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ExtraTimeButton,
-                         ::testing::Values(ExtraTimeCase{1024, true}, ExtraTimeCase{4096, false}));
+                         ::testing::Values(ExtraTimeCase{1024}, ExtraTimeCase{4096}));
 
 TEST(StuntResults, PromotedAppButtonOpensItsPageAndHidesItself) {
   StuntGame g("2", Level(2));
