@@ -250,6 +250,17 @@ TEST(FinalJumpCamera, IsBackBehindTheBikeWithinASecondOfTheLanding) {
   ASSERT_GE(landedAt, 0) << "no landing after the final jump";
   ASSERT_GE(backAt, 0);
   EXPECT_LE(backAt - landedAt, 1.0) << "taken at " << tookAt << " s, landed at " << landedAt << " s";
+  // A second after the landing the camera rides behind the bike again.
+  g.game->Seconds(landedAt + 1.0 - t);
+  const engine::Vec3 bike = g.bike().transform().position();
+  EXPECT_LT(engine::Distance(camera.transform().position(), rig.transform().position()), 2.0f);
+  // At speed the rig trails a little farther than its distance.
+  const float trailing = engine::Distance(rig.transform().position(), bike);
+  EXPECT_GT(trailing, std::hypot(rig.distance, rig.height) - 2);
+  EXPECT_LT(trailing, std::hypot(rig.distance, rig.height) + 4);
+  EXPECT_GT(engine::Dot(bike - rig.transform().position(), g.bike().transform().rotation() * engine::Vec3::Forward()),
+            0)
+      << "behind the bike";
 }
 
 }  // namespace
