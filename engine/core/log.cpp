@@ -1,13 +1,47 @@
 #include "engine/core/log.h"
 
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <deque>
 
+#include "engine/core/text_file.h"
+
 namespace engine {
+
+namespace {
+
+// The log file as a descriptor opened by OpenForAppend: a FIFO or a device in its place is never
+// opened, so logging can never block the game.
+class AppendFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit AppendFileSink(int fd) : fd_(fd) {}
+  ~AppendFileSink() override { ::close(fd_); }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(msg, line);
+    size_t written = 0;
+    while (written < line.size()) {
+      ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // a full disk loses log lines, never the game
+      written += static_cast<size_t>(n);
+    }
+  }
+  void flush_() override {}
+
+ private:
+  int fd_;
+};
+
+}  // namespace
 
 void InitLogging(const LogOptions& options) {
   auto logger = spdlog::default_logger();
@@ -18,10 +52,12 @@ void InitLogging(const LogOptions& options) {
   if (!options.file.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options.file.parent_path(), ec);
-    try {
-      logger->sinks().push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(options.file.string()));
-    } catch (const spdlog::spdlog_ex& e) {
-      spdlog::error("Cannot open log file {}: {}", options.file.string(), e.what());
+    std::string error;
+    if (int fd = OpenForAppend(options.file, &error); fd >= 0) {
+      logger->sinks().push_back(std::make_shared<AppendFileSink>(fd));
+    } else {
+      std::fprintf(stderr, "airtime: cannot write the log file %s: %s; the log goes to stderr only\n",
+                   options.file.c_str(), error.c_str());
     }
   }
   logger->set_pattern("[%H:%M:%S.%e] [%l] %v");

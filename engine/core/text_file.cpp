@@ -83,4 +83,81 @@ TextFileRead ReadTextFile(const std::filesystem::path& path, size_t maxBytes) {
   return {std::move(text), {}};
 }
 
+std::string TemporaryPrefix(const std::filesystem::path& path) { return path.string() + ".tmp-"; }
+
+std::string ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::string temp = TemporaryPrefix(path) + "XXXXXX";
+  // mkostemp creates with O_EXCL: a name taken by anything, a link included, is never opened.
+  Fd out{::mkostemp(temp.data(), O_CLOEXEC)};
+  if (out.fd < 0) return "cannot create " + temp + ": " + std::strerror(errno);
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(out.fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::string why = "cannot write " + temp + ": " + std::strerror(n < 0 ? errno : EIO);
+      ::unlink(temp.c_str());
+      return why;
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::fsync(out.fd) != 0) {
+    std::string why = "cannot write " + temp + " to the disk: " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return why;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    std::string why = "cannot rename " + temp + " to " + path.filename().string() + ": " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return why;
+  }
+  // The rename lasts through a power cut only once the folder has reached the disk.
+  const std::filesystem::path dir = path.parent_path();
+  if (Fd folder{::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; folder.fd >= 0) {
+    ::fsync(folder.fd);
+  }
+  return {};
+}
+
+int OpenForAppend(const std::filesystem::path& path, std::string* error) {
+  // O_NONBLOCK: opening a FIFO with no reader would otherwise wait forever (or fail at once, as here).
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) {
+    if (error) *error = errno == ENXIO ? "it is a FIFO (named pipe), not a regular file" : std::strerror(errno);
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (error) *error = "it is " + DescribeFileType(TypeOf(info.st_mode)) + ", not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  // Writes wait for the disk as usual; only the open had to be kept from blocking.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::string AppendToFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::string error;
+  Fd out{OpenForAppend(path, &error)};
+  if (out.fd < 0) return error;
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(out.fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::strerror(n < 0 ? errno : EIO);
+    written += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+std::string RotateIfOver(const std::filesystem::path& path, uintmax_t maxBytes) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+  if (!S_ISREG(info.st_mode) || static_cast<uintmax_t>(info.st_size) <= maxBytes) return {};
+  const std::string old = path.string() + ".1";
+  if (::rename(path.c_str(), old.c_str()) != 0) return "cannot rename it to " + old + ": " + std::strerror(errno);
+  return {};
+}
+
 }  // namespace engine

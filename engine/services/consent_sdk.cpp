@@ -1,9 +1,7 @@
 #include "engine/services/consent_sdk.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/device/device.h"
 #include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
@@ -63,13 +61,18 @@ ConsentSdk::ConsentSdk(World& world, ConsentSdkConfig config)
     : world_(world), config_(std::move(config)), worker_(config_.lockstep) {
   const std::filesystem::path file = AnswerFile();
   std::error_code ec;
-  if (file.empty() || !std::filesystem::exists(file, ec)) return;
-  // An answer is one word; a longer file is damage whatever follows.
-  constexpr std::streamsize kLongestAnswer = 256;
-  std::ifstream in(file, std::ios::binary);
-  std::string content(static_cast<size_t>(kLongestAnswer) + 1, '\0');
-  in.read(content.data(), kLongestAnswer + 1);
-  content.resize(static_cast<size_t>(in.gcount()));
+  if (file.empty() || !std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;
+  // An answer is one word; a longer file is damage whatever follows. A FIFO or a device in its place is
+  // refused before anything is read.
+  constexpr size_t kLongestAnswer = 256;
+  TextFileRead read = ReadTextFile(file, kLongestAnswer);
+  if (!read.text) {
+    choice_ = ConsentChoice::kDoNotConsent;
+    LogError("Consent SDK: {}: cannot be read: {}; read as '{}' until the player answers again", file.string(),
+             read.error, kDoNotConsentText);
+    return;
+  }
+  const std::string& content = *read.text;
   const KeptConsent kept = ParseKeptConsent(content);
   choice_ = kept.choice;
   if (kept.damaged) {
@@ -214,17 +217,10 @@ void ConsentSdk::Answer(ConsentChoice choice) {
   const std::filesystem::path file = AnswerFile();
   worker_.Enqueue(world_.time().unscaledTime, [file, choice, done = std::move(done)] {
     if (!file.empty()) {
-      // Written beside and renamed over, so a kill never leaves half an answer.
-      std::filesystem::path temporary = file;
-      temporary += ".tmp";
-      std::error_code ec;
-      {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << (choice == ConsentChoice::kConsent ? kConsentText : kDoNotConsentText) << "\n";
-        if (!out.flush()) LogError("Consent SDK: cannot write {}; the answer lasts this run only", temporary.string());
+      const std::string text = std::string(choice == ConsentChoice::kConsent ? kConsentText : kDoNotConsentText) + "\n";
+      if (std::string error = ReplaceFile(file, text); !error.empty()) {
+        LogError("Consent SDK: cannot keep the answer in {}: {}; it lasts this run only", file.string(), error);
       }
-      std::filesystem::rename(temporary, file, ec);
-      if (ec) LogError("Consent SDK: cannot keep the answer in {}: {}", file.string(), ec.message());
     }
     if (done) done(std::nullopt);
   });

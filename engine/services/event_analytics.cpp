@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/services/json_text.h"
 
 namespace engine {
@@ -103,7 +104,6 @@ int64_t NowUnixMs() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 }  // namespace
 
@@ -167,20 +167,10 @@ void EventAnalytics::Write(const std::deque<Pending>& batch) {
     text += '\n';
   }
   const std::filesystem::path path = EventsFile();
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "ab"), std::fclose);
-  if (!file) {
-    LogError("EventAnalytics: cannot open '{}' to write {} event(s): {}", path.string(), batch.size(),
-             ErrnoText(errno));
-    return;
-  }
-  bool wrote = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() && std::fflush(file.get()) == 0;
-  int error = errno;
-  if (std::fclose(file.release()) != 0 && wrote) {
-    wrote = false;
-    error = errno;
-  }
-  if (!wrote) {
-    LogError("EventAnalytics: cannot write {} event(s) to '{}': {}", batch.size(), path.string(), ErrnoText(error));
+  if (std::string error = AppendToFile(path, text); !error.empty() && !reportedWriteError_) {
+    reportedWriteError_ = true;
+    LogError("EventAnalytics: cannot write {} event(s) to '{}': {}; later failures are not logged", batch.size(),
+             path.string(), error);
   }
 }
 

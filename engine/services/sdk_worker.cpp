@@ -12,6 +12,7 @@ SdkWorker::SdkWorker(bool lockstep) : lockstep_(lockstep) {
 }
 
 SdkWorker::~SdkWorker() {
+  Update(lastNow_);
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -25,6 +26,7 @@ void SdkWorker::Enqueue(double due, std::function<void()> work) {
 }
 
 void SdkWorker::Update(double now) {
+  lastNow_ = std::max(lastNow_, now);
   std::vector<Job> due;
   std::vector<Job> later;
   for (auto& job : pending_) (job.due <= now ? due : later).push_back(std::move(job));
@@ -50,7 +52,7 @@ void SdkWorker::Run() {
   std::unique_lock lock(mutex_);
   while (true) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    if (stopping_) return;
+    if (queue_.empty()) return;
     std::function<void()> work = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();

@@ -18,7 +18,8 @@ namespace engine {
 class SdkWorker {
  public:
   explicit SdkWorker(bool lockstep = true);
-  // Stops the thread; work not yet run is dropped.
+  // Finishes the work already due at the last Update (or handed over), such as writing an answer
+  // given in the last frame, then stops the thread; work whose time has not come is dropped.
   ~SdkWorker();
   SdkWorker(const SdkWorker&) = delete;
   SdkWorker& operator=(const SdkWorker&) = delete;
@@ -41,6 +42,7 @@ class SdkWorker {
   const bool lockstep_;
   std::vector<Job> pending_;  // main thread
   uint64_t nextSeq_ = 1;
+  double lastNow_ = 0;  // main thread
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -139,7 +139,8 @@ std::map<int, fs::path> ListCourseSet(CourseMode mode, const fs::path& contentDi
   }
   std::map<int, fs::path> files;
   for (const auto& entry : it) {
-    if (!entry.is_regular_file(ec) || entry.path().extension() != ".course") continue;
+    // Whatever is there under a course's name is listed, so a FIFO or a folder is reported as what it is.
+    if (entry.path().extension() != ".course") continue;
     const auto number = LevelOfFileName(entry.path().filename().string());
     if (!number || *number < 1) {
       out.errors.push_back(FileError(entry.path(), "not named levelNN.course (01 to 99)"));

@@ -101,6 +101,18 @@ std::optional<float> ParseNumber(std::string_view s) {
   return v;
 }
 
+// What is wrong with a word ParseNumber refused: a number too large (or small) to hold differs from no number.
+std::string NotANumber(std::string_view word) {
+  float v = 0;
+  std::string_view digits = !word.empty() && word.front() == '+' ? word.substr(1) : word;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (end == digits.data() + digits.size() && !digits.empty()) {
+    if (ec == std::errc::result_out_of_range) return fmt::format("'{}' is a number out of range", word);
+    if (ec == std::errc() && !std::isfinite(v)) return fmt::format("'{}' is not a finite number", word);
+  }
+  return fmt::format("'{}' is not a number", word);
+}
+
 bool IsName(std::string_view s) {
   return !s.empty() && s.size() <= 40 && std::all_of(s.begin(), s.end(), [](char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
@@ -274,7 +286,7 @@ class Parser {
             Error(line, entry->name,
                   fmt::format("needs {} number{}, got {}", entry->count, entry->count > 1 ? "s" : "", k));
           else
-            Error(line, entry->name, fmt::format("'{}' is not a number", word));
+            Error(line, entry->name, t[i].quoted ? fmt::format("'{}' is not a number", word) : NotANumber(word));
           return false;
         }
         if (*v < entry->lo || *v > entry->hi) {
@@ -334,7 +346,7 @@ class Parser {
     if (!v) return std::nullopt;
     const auto n = v->quoted ? std::nullopt : ParseNumber(v->text);
     if (!n) {
-      Error(line, stmt, fmt::format("'{}' is not a number", v->text));
+      Error(line, stmt, v->quoted ? fmt::format("'{}' is not a number", v->text) : NotANumber(v->text));
       return std::nullopt;
     }
     if (*n < lo || *n > hi) {

@@ -1,13 +1,13 @@
 #include "game/derby/derby_arena.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
-#include <fmt/format.h>
+#include "engine/core/text_file.h"
 
 namespace airtime {
 
@@ -66,7 +66,11 @@ class Reader {
     const char* end = begin + t.text.size();
     auto [ptr, ec] = std::from_chars(begin, end, out);
     if (t.quoted || ec != std::errc() || ptr != end || !std::isfinite(out)) {
-      Error(line, field, fmt::format("'{}' is not a number", t.text));
+      const bool whole = !t.quoted && ptr == end;
+      Error(line, field,
+            whole && ec == std::errc::result_out_of_range ? fmt::format("'{}' is a number out of range", t.text)
+            : whole && ec == std::errc()                  ? fmt::format("'{}' is not a finite number", t.text)
+                                                          : fmt::format("'{}' is not a number", t.text));
       return false;
     }
     return true;
@@ -417,20 +421,14 @@ ArenaSetLoad LoadArenaSet(const fs::path& contentDir) {
   ArenaSetLoad set;
   for (int level = 1; level <= kDerbyArenaCount; ++level) {
     const fs::path path = ArenaFile(level, contentDir);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      set.errors.push_back({path.string(), 0, "file", "cannot be read"});
+    // A folder, a FIFO or an endless device in a file's place is refused before anything is read.
+    engine::TextFileRead read = engine::ReadTextFile(path, kMaxArenaFileBytes);
+    if (!read.text) {
+      set.errors.push_back({path.string(), 0, "file", "cannot be read: " + read.error});
       set.arenas.emplace_back();
       continue;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string body = text.str();
-    if (body.size() > kMaxArenaFileBytes) {
-      set.errors.push_back({path.string(), 0, "file", fmt::format("larger than {} bytes", kMaxArenaFileBytes)});
-      set.arenas.emplace_back();
-      continue;
-    }
+    const std::string& body = *read.text;
     ArenaLoadResult one = ParseArena(body, path.string());
     if (one.arena && one.arena->level != level)
       one.errors.push_back(

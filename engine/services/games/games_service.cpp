@@ -208,36 +208,14 @@ void GamesService::Run() {
   }
 }
 
-// Written next to the record and renamed over it, so a kill mid-write leaves the old file whole.
+// Replaced whole, so a kill mid-write leaves the old file or the new one.
 bool GamesService::WriteFile(const std::string& text) {
   const std::filesystem::path file = RecordFile();
-  std::filesystem::path temp = file;
-  temp += ".tmp";
   std::error_code ec;
   std::filesystem::create_directories(config_.dataDir, ec);
-  FILE* out = std::fopen(temp.c_str(), "wb");
-  if (!out) {
-    LogError("Games service: cannot write {}: {}", temp.string(), std::strerror(errno));
+  if (std::string error = ReplaceFile(file, text); !error.empty()) {
+    LogError("Games service: cannot keep the record in {}: {}", file.string(), error);
     return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  ok = std::fflush(out) == 0 && ok;
-  ok = ::fsync(::fileno(out)) == 0 && ok;
-  const int savedErrno = errno;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
-    LogError("Games service: writing {} failed: {}", temp.string(), std::strerror(savedErrno));
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    LogError("Games service: cannot replace {}: {}", file.string(), ec.message());
-    return false;
-  }
-  if (int dir = ::open(config_.dataDir.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
   }
   return true;
 }

@@ -156,8 +156,8 @@ TEST_F(EventAnalyticsTest, DiskErrorIsLoggedNotThrown) {
   EXPECT_TRUE(log.Contains("EventAnalytics: cannot create the data directory"));
   EXPECT_NO_THROW(analytics.RecordEvent("start_career"));
   analytics.Flush();
-  EXPECT_TRUE(log.Contains("EventAnalytics: cannot open '" + (unusable / "events.jsonl").string() +
-                           "' to write 1 event(s): Not a directory"));
+  EXPECT_TRUE(log.Contains("EventAnalytics: cannot write 1 event(s) to '" + (unusable / "events.jsonl").string() +
+                           "': Not a directory"));
 }
 
 }  // namespace
