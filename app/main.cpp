@@ -1,6 +1,7 @@
 // The airtime executable: command line, game set-up, and the headless loop
 // or scenario runner. Exit codes: 0 fine, 1 a scenario expectation failed,
-// 2 bad command line or script.
+// 2 bad command line or script, 3 progress not saved (or the data directory
+// is in use by another Airtime).
 
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -19,9 +22,12 @@
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/device/device_profile.h"
 #include "engine/render/front_end.h"
 #include "engine/render/window_loop.h"
+#include "engine/services/ads_sdk.h"
+#include "engine/services/event_analytics.h"
 #include "engine/store/data_dir.h"
 #include "engine/store/open_progress_store.h"
 #include "engine/ui/material.h"
@@ -45,6 +51,21 @@ void OnSignal(int signal) {
 int Fail(const std::string& message) {
   std::cerr << "airtime: " << message << "\n";
   return 2;
+}
+
+constexpr int kNotSaved = 3;
+constexpr uintmax_t kMaxRecordFileBytes = 4u << 20;
+
+// After a run: "progress not saved: KEY and N more" on stderr when some write never reached the store.
+bool ReportUnsaved(engine::ProgressStore& store) {
+  store.RetryUnsaved();
+  const std::vector<std::string> unsaved = store.UnsavedKeys();
+  if (unsaved.empty()) return false;
+  std::string line = "progress not saved: " + unsaved.front();
+  if (unsaved.size() > 1) line += " and " + std::to_string(unsaved.size() - 1) + " more";
+  std::cerr << line << "\n";
+  engine::LogError("{}", line);
+  return true;
 }
 
 engine::ConsentStatus ConsentStatusOf(airtime::ConsentKind kind) {
@@ -93,6 +114,8 @@ engine::AnalyticsFault AnalyticsFaultOf(airtime::AnalyticsFault fault) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write must fail (and be reported unsaved), not end the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   airtime::OptionsResult parsed = airtime::ParseOptions(argc, argv);
   if (parsed.helpRequested) {
     std::cout << airtime::HelpText();
@@ -138,7 +161,27 @@ int main(int argc, char** argv) {
   }
 
   const std::filesystem::path dataDir = options.dataDir ? *options.dataDir : engine::DefaultDataDir();
+  // Before anything in the folder is read or written: two games sharing it would undo each other.
+  engine::DataDirLock dataLock(dataDir);
+  if (dataLock.state() == engine::DataDirLock::State::kBusy) {
+    std::cerr << "airtime: another Airtime is using " << dataDir.string() << "\n";
+    return kNotSaved;
+  }
+  // Records grow with every run; at launch (never mid-run, so a run's records stay whole) one over the
+  // limit becomes NAME.1.
+  std::vector<std::string> rotateErrors;
+  for (std::string_view name : {std::string_view("airtime.log"), engine::EventAnalytics::kFileName,
+                                engine::AdsSdk::kRequestsFileName}) {
+    if (std::string error = engine::RotateIfOver(dataDir / name, kMaxRecordFileBytes); !error.empty())
+      rotateErrors.push_back(std::string(name) + ": " + error);
+  }
   engine::InitLogging({dataDir / "airtime.log", true});
+  for (const std::string& error : rotateErrors) engine::LogError("Data directory {}: {}", dataDir.string(), error);
+  if (dataLock.state() == engine::DataDirLock::State::kUnlocked) {
+    engine::LogError("Data directory {}: {}; starting without a lock on it", dataDir.string(), dataLock.error());
+  } else if (int stale = engine::RemoveStaleTempFiles(dataDir); stale > 0) {
+    engine::LogInfo("Data directory {}: removed {} temporary file(s) an earlier run left", dataDir.string(), stale);
+  }
   // Attached before the game starts so `expect log` sees start-up lines too.
   // A live script names its texts as it goes: the latest lines are kept for them.
   std::unique_ptr<engine::LogWatch> logWatch;
@@ -267,18 +310,19 @@ int main(int argc, char** argv) {
     } else {
       outcome = runner.Run(*script);
     }
+    const bool unsaved = ReportUnsaved(*world.GetService<engine::ProgressStore>());
     if (!outcome.ok) {
       std::cerr << outcome.error << "\n";
       if (outcome.badInput) return Fail("the live script was refused at that line; what came before it ran");
       // A stopped run exits as the shell reports a process its signal ended: 128 + the signal.
       return outcome.stopped ? 128 + gStop.load() : 1;
     }
-    return 0;
+    return unsaved ? kNotSaved : 0;
   }
 
   // Headless: the fixed step as fast as the machine allows, no sleeping.
   const double limit = options.maxSeconds.value_or(-1);
   while (gStop == 0 && !world.quitRequested() && (limit < 0 || world.time().unscaledTime < limit)) world.Step();
   engine::LogInfo("Airtime stopped after {:.1f} s of game time", world.time().unscaledTime);
-  return 0;
+  return ReportUnsaved(*world.GetService<engine::ProgressStore>()) ? kNotSaved : 0;
 }

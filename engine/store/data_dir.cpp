@@ -1,9 +1,15 @@
 #include "engine/store/data_dir.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
 
 namespace engine {
 
@@ -31,6 +37,50 @@ std::filesystem::path DefaultDataDir() {
     return "airtime";
   }
   return home / ".local" / "share" / "airtime";
+}
+
+DataDirLock::DataDirLock(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path file = dir / "airtime.lock";
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd_ < 0) {
+    error_ = "cannot open " + file.string() + ": " + std::strerror(errno);
+    return;
+  }
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    state_ = State::kHeld;
+    return;
+  }
+  if (errno == EWOULDBLOCK) {
+    state_ = State::kBusy;
+  } else {
+    error_ = "cannot lock " + file.string() + ": " + std::strerror(errno);
+  }
+  ::close(fd_);
+  fd_ = -1;
+}
+
+DataDirLock::~DataDirLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int RemoveStaleTempFiles(const std::filesystem::path& dir) {
+  // Prefixes of the temporary names the store and the SDK stand-ins write under; each is made fresh.
+  constexpr std::array<std::string_view, 3> kPrefixes = {"progress.db.new", "consent_sdk.txt.tmp",
+                                                         "games_service.txt.tmp"};
+  int removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    for (std::string_view prefix : kPrefixes) {
+      if (name.rfind(prefix, 0) != 0) continue;
+      // A link is removed itself; whatever it points at is never touched.
+      if (::unlink(it->path().c_str()) == 0) ++removed;
+      break;
+    }
+  }
+  return removed;
 }
 
 }  // namespace engine

@@ -15,10 +15,11 @@ namespace engine {
 
 namespace {
 
-std::unique_ptr<ProgressStore> InMemory(const std::filesystem::path& file, const std::string& reason) {
+std::unique_ptr<ProgressStore> InMemory(const std::filesystem::path& file, const std::string& reason,
+                                        const std::vector<std::pair<std::string, int32_t>>& seed = {}) {
   LogError("Progress store {}: {}; keeping progress in memory only, nothing will be saved this session",
            file.string(), reason);
-  return std::make_unique<MemoryStore>();
+  return MemoryStore::NotSaving(seed);
 }
 
 // Empty when the process may create files in `dir`, else why not.
@@ -34,7 +35,7 @@ std::unique_ptr<ProgressStore> ReadFromCopy(const std::filesystem::path& file, c
   std::error_code ec;
   std::string pattern = (fs::temp_directory_path(ec) / "airtime-progress-XXXXXX").string();
   if (ec || ::mkdtemp(pattern.data()) == nullptr) {
-    return InMemory(file, "its folder is read-only (" + why + ") and no private copy can be made to read it");
+    return InMemory(file, why + " and no private copy can be made to read it");
   }
   const fs::path copyDir = pattern;
   const fs::path copy = copyDir / file.filename();
@@ -43,17 +44,15 @@ std::unique_ptr<ProgressStore> ReadFromCopy(const std::filesystem::path& file, c
   if (!ec && fs::exists(wal)) fs::copy_file(wal, copy.string() + "-wal", ec);
   std::unique_ptr<ProgressStore> result;
   if (ec) {
-    result = InMemory(file, "its folder is read-only (" + why + ") and it cannot be copied to be read (" +
-                                ec.message() + ")");
+    result = InMemory(file, why + " and it cannot be copied to be read (" + ec.message() + ")");
   } else if (SqliteStore::OpenResult opened = SqliteStore::Open(copy); opened.store) {
     auto values = opened.store->All();
     opened.store.reset();
-    LogError("Progress store {}: its folder is read-only ({}); its progress is loaded ({} key(s)), but nothing "
-             "will be saved this session",
+    LogError("Progress store {}: {}; its progress is loaded ({} key(s)), but nothing will be saved this session",
              file.string(), why, values.size());
-    result = std::make_unique<MemoryStore>(values);
+    result = MemoryStore::NotSaving(values);
   } else {
-    result = InMemory(file, "its folder is read-only (" + why + ") and it cannot be read: " + opened.reason);
+    result = InMemory(file, why + " and it cannot be read: " + opened.reason);
   }
   fs::remove_all(copyDir, ec);
   return result;
@@ -74,21 +73,37 @@ std::unique_ptr<ProgressStore> OpenProgressStore(const std::filesystem::path& fi
     }
 
     SqliteStore::OpenResult opened = SqliteStore::Open(file);
+    std::vector<std::pair<std::string, int32_t>> verified;
     if (opened.status == SqliteStore::OpenStatus::Corrupt) {
+      const std::string reason = opened.reason;
       std::string error;
       std::filesystem::path moved = SqliteStore::MoveAside(file, &error);
       if (moved.empty()) {
         return InMemory(file, "it is not a usable progress store (" + opened.reason +
                                   ") and cannot be moved aside (" + error + "); it is left untouched");
       }
-      LogError("Progress store {} is not usable: {}. Moved it to {} and started a fresh store", file.string(),
-               opened.reason, moved.string());
+      if (opened.verified) verified = std::move(*opened.verified);
       opened = SqliteStore::Open(file);
+      if (verified.empty()) {
+        LogError("Progress store {} is not usable: {}. Moved it to {} and started a fresh store", file.string(),
+                 reason, moved.string());
+      } else {
+        LogError("Progress store {} is damaged: {}. Moved it to {} and started from the {} value(s) that verify",
+                 file.string(), reason, moved.string(), verified.size());
+        if (opened.store) {
+          for (const auto& [key, value] : verified) opened.store->SetInt(key, value);
+        }
+      }
     }
 
-    if (opened.status == SqliteStore::OpenStatus::Unavailable &&
+    // A store that is there but cannot be used in place (a read-only folder, a full disk) is still the
+    // player's progress: it is read from a copy, and nothing is saved.
+    if (opened.status == SqliteStore::OpenStatus::Unavailable && verified.empty() &&
         std::filesystem::is_regular_file(file, ignored)) {
-      if (std::string why = FolderNotWritable(file.parent_path()); !why.empty()) return ReadFromCopy(file, why);
+      if (std::string why = FolderNotWritable(file.parent_path()); !why.empty()) {
+        return ReadFromCopy(file, "its folder is read-only (" + why + ")");
+      }
+      return ReadFromCopy(file, "it cannot be used in place (" + opened.reason + "; is the disk full?)");
     }
 
     switch (opened.status) {
@@ -98,13 +113,13 @@ std::unique_ptr<ProgressStore> OpenProgressStore(const std::filesystem::path& fi
       case SqliteStore::OpenStatus::ReadOnly: {
         LogError("Progress store {}: {}; its progress is loaded, but nothing will be saved this session",
                  file.string(), opened.reason);
-        return std::make_unique<MemoryStore>(opened.store->All());
+        return MemoryStore::NotSaving(opened.store->All());
       }
       case SqliteStore::OpenStatus::Corrupt:
       case SqliteStore::OpenStatus::Unavailable:
         break;
     }
-    return InMemory(file, dirError + opened.reason);
+    return InMemory(file, dirError + opened.reason, verified);
   } catch (const std::exception& e) {
     return InMemory(file, std::string("unexpected failure: ") + e.what());
   }

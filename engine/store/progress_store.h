@@ -2,6 +2,7 @@
 // The durable map from case-sensitive text keys to 32-bit signed integers
 // that holds every bit of the player's progress.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ class ProgressStore {
   virtual bool HasKey(std::string_view key) const = 0;
   // Every key and value, sorted by key (for `print keys` and tests).
   virtual std::vector<std::pair<std::string, int32_t>> All() const = 0;
+
+  // Keys whose latest value has not reached lasting storage (sorted); empty when all is saved.
+  virtual std::vector<std::string> UnsavedKeys() const { return {}; }
+  virtual size_t UnsavedCount() const { return 0; }
+  // False when no write can reach lasting storage this session (the store is a copy in memory).
+  virtual bool Saving() const { return true; }
+  // Tries once more to save what earlier writes could not.
+  virtual void RetryUnsaved() {}
 };
 
 }  // namespace engine

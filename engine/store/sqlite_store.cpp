@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -21,6 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUpsert =
+    "INSERT INTO progress (name, value, checksum) VALUES (?1, ?2, ?3) ON CONFLICT (name) DO UPDATE SET value = "
+    "excluded.value, checksum = excluded.checksum";
+constexpr const char* kUncheckedUpsert =
     "INSERT INTO progress (name, value) VALUES (?1, ?2) ON CONFLICT (name) DO UPDATE SET value = excluded.value";
 // Long enough to ride out a brief lock by a tool reading the file, short enough not to stall a frame for long.
 constexpr int kBusyTimeoutMs = 100;
@@ -123,6 +129,7 @@ std::string LocalTimeStamp() {
 
 // Builds an empty store under a temporary name and renames it into place; returns an error text or "".
 std::string CreateStoreFile(const fs::path& file) {
+  if (std::error_code ec; fs::exists(fs::symlink_status(file, ec))) return {};
   if (AnyExists(file, false)) {
     // Journal files without their database would be replayed into the new one; keep them for inspection.
     std::vector<std::string> found;
@@ -138,8 +145,15 @@ std::string CreateStoreFile(const fs::path& file) {
     }
     LogError("Progress store {}: found journal files without their database; moved them to {}", file.string(), list);
   }
-  fs::path temp = WithSuffix(file, ".new");
-  RemoveWithCompanions(temp);
+  // A name of our own, made exclusively (never through a planted link): a second process creating the
+  // same store at the same moment builds its own and never touches this one.
+  std::string pattern = WithSuffix(file, ".new-XXXXXX").string();
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return "cannot create a new file beside it: " + std::string(std::strerror(errno));
+  }
+  ::close(fd);
+  const fs::path temp = pattern;
   {
     Connection connection;
     int rc = sqlite3_open_v2(temp.c_str(), &connection.db,
@@ -159,11 +173,17 @@ std::string CreateStoreFile(const fs::path& file) {
       return "cannot finish " + temp.string();
     }
   }
-  std::error_code ec;
-  fs::rename(temp, file, ec);
-  if (ec) {
+  // Never over a store another process finished first: then that one is used.
+  int rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {
+    rc = ::link(temp.c_str(), file.c_str());
+    if (rc == 0) ::unlink(temp.c_str());
+  }
+  if (rc != 0) {
+    const int error = errno;
     RemoveWithCompanions(temp);
-    return "cannot rename " + temp.string() + " to " + file.filename().string() + ": " + ec.message();
+    if (error == EEXIST) return {};
+    return "cannot rename " + temp.string() + " to " + file.filename().string() + ": " + std::strerror(error);
   }
   SyncDirectory(file.parent_path());
   return {};
@@ -229,7 +249,7 @@ std::string HeaderProblem(const fs::path& file) {
 }
 
 // The reason `db` is not a progress store, or "" when its schema is exactly ours.
-std::string SchemaProblem(sqlite3* db, Failure& failure) {
+std::string SchemaProblem(sqlite3* db, Failure& failure, bool& checked) {
   bool haveTable = false;
   std::string tableSql;
   std::vector<std::string> others;
@@ -257,7 +277,8 @@ std::string SchemaProblem(sqlite3* db, Failure& failure) {
     }
     return "it is an SQLite database without a \"progress\" table (it holds " + list + ")";
   }
-  if (tableSql != SqliteStore::kCreateTable) {
+  checked = tableSql == SqliteStore::kCreateTable;
+  if (!checked && tableSql != SqliteStore::kUncheckedTable) {
     return "its \"progress\" table has a different layout: " + tableSql;
   }
   if (!others.empty()) {
@@ -266,7 +287,124 @@ std::string SchemaProblem(sqlite3* db, Failure& failure) {
   return {};
 }
 
+// Empty, or what is lost at the end of the -wal: SQLite replays frames up to the last whole, valid
+// commit and silently drops the rest. Frames of an earlier generation (other salts) are not ours to count.
+std::string WalTailLost(const fs::path& file) {
+  constexpr size_t kWalHeader = 32;
+  constexpr size_t kFrameHeader = 24;
+  constexpr size_t kMaxWalBytes = 64u << 20;
+  const fs::path wal = WithSuffix(file, "-wal");
+  std::string bytes;
+  {
+    int fd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) <= kWalHeader ||
+        static_cast<size_t>(info.st_size) > kMaxWalBytes) {
+      ::close(fd);
+      return {};
+    }
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const uint32_t magic = BigEndian(data, 4);
+  if (bytes.size() < kWalHeader || (magic & 0xfffffffe) != 0x377f0682) return {};
+  const bool bigEndianSums = (magic & 1) != 0;
+  const uint32_t pageSize = BigEndian(data + 8, 4);
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return {};
+  // SQLite's running checksum over 8-byte words.
+  uint32_t s0 = 0;
+  uint32_t s1 = 0;
+  auto sum = [&](const unsigned char* p, size_t n) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      uint32_t x0 = bigEndianSums ? BigEndian(p + i, 4)
+                                  : static_cast<uint32_t>(p[i] | p[i + 1] << 8 | p[i + 2] << 16 | p[i + 3] << 24);
+      uint32_t x1 = bigEndianSums ? BigEndian(p + i + 4, 4)
+                                  : static_cast<uint32_t>(p[i + 4] | p[i + 5] << 8 | p[i + 6] << 16 | p[i + 7] << 24);
+      s0 += x0 + s1;
+      s1 += x1 + s0;
+    }
+  };
+  sum(data, 24);
+  if (s0 != BigEndian(data + 24, 4) || s1 != BigEndian(data + 28, 4)) return {};
+  const uint32_t salt1 = BigEndian(data + 16, 4);
+  const uint32_t salt2 = BigEndian(data + 20, 4);
+  const size_t frameSize = kFrameHeader + pageSize;
+  size_t frames = 0;
+  size_t committed = 0;
+  size_t at = kWalHeader;
+  for (; at + frameSize <= bytes.size(); at += frameSize, ++frames) {
+    const unsigned char* frame = data + at;
+    if (BigEndian(frame + 8, 4) != salt1 || BigEndian(frame + 12, 4) != salt2) break;
+    const uint32_t keep0 = s0;
+    const uint32_t keep1 = s1;
+    sum(frame, 8);
+    sum(frame + kFrameHeader, pageSize);
+    if (s0 != BigEndian(frame + 16, 4) || s1 != BigEndian(frame + 20, 4)) {
+      s0 = keep0;
+      s1 = keep1;
+      break;
+    }
+    if (BigEndian(frame + 4, 4) != 0) committed = frames + 1;
+  }
+  // What follows the last commit is ours when it carries this generation's salts.
+  const bool ourTail = at + kFrameHeader <= bytes.size() && BigEndian(data + at + 8, 4) == salt1 &&
+                       BigEndian(data + at + 12, 4) == salt2;
+  if (committed == frames && !ourTail) return {};
+  return "its -wal ends in a commit cut short or damaged after frame " + std::to_string(committed) +
+         ": that write and any after it are lost (" + std::to_string(bytes.size()) + " bytes)";
+}
+
+// Gives every row of a store made before checksums its checksum, in one commit with the layout change.
+std::string AddChecksums(sqlite3* db, const std::map<std::string, int32_t, std::less<>>& values) {
+  auto error = [db] { return std::string(sqlite3_errmsg(db)); };
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return error();
+  std::string failure;
+  if (sqlite3_exec(db, "ALTER TABLE progress ADD COLUMN checksum INTEGER", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    failure = error();
+  }
+  if (failure.empty()) {
+    Statement update;
+    if (sqlite3_prepare_v2(db, "UPDATE progress SET checksum = ?1 WHERE name = ?2", -1, &update.stmt, nullptr) !=
+        SQLITE_OK) {
+      failure = error();
+    }
+    for (auto it = values.begin(); failure.empty() && it != values.end(); ++it) {
+      sqlite3_bind_int64(update.stmt, 1, SqliteStore::Checksum(it->first, it->second));
+      sqlite3_bind_text(update.stmt, 2, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
+      if (sqlite3_step(update.stmt) != SQLITE_DONE) failure = error();
+      sqlite3_reset(update.stmt);
+    }
+  }
+  if (failure.empty() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return {};
+  if (failure.empty()) failure = error();
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return failure;
+}
+
 }  // namespace
+
+int64_t SqliteStore::Checksum(std::string_view key, int32_t value) {
+  // FNV-1a over the key, a separator and the value's bytes: any flipped bit in either changes it.
+  uint64_t hash = 14695981039346656037ull;
+  auto mix = [&hash](unsigned char byte) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  };
+  for (char c : key) mix(static_cast<unsigned char>(c));
+  mix(0);
+  const auto bits = static_cast<uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(bits >> shift));
+  return static_cast<int64_t>(hash);
+}
 
 SqliteStore::OpenResult SqliteStore::Open(const fs::path& file) {
   OpenResult result;
@@ -310,43 +448,74 @@ SqliteStore::OpenResult SqliteStore::Open(const fs::path& file) {
 
   Failure failure;
   std::vector<std::string> problems;
-  if (!Query(db, "PRAGMA quick_check(5)", failure, [&](sqlite3_stmt* stmt) {
+  // The whole check, not the quick one: the file is small, and only it sees keys out of order or lost.
+  if (!Query(db, "PRAGMA integrity_check(5)", failure, [&](sqlite3_stmt* stmt) {
         problems.push_back(ColumnText(stmt, 0));
         return true;
       })) {
     return failOn(failure, "check it");
   }
+  std::string damage;
   if (problems.size() != 1 || problems.front() != "ok") {
     std::string list;
     for (const std::string& problem : problems) {
       list += (list.empty() ? "" : "; ") + problem;
     }
     std::replace(list.begin(), list.end(), '\n', ' ');
-    return fail(OpenStatus::Corrupt, "it fails SQLite's integrity check: " + list);
+    damage = "it fails SQLite's integrity check: " + list;
   }
-  if (std::string problem = SchemaProblem(db, failure); !problem.empty()) {
+  bool checked = true;
+  if (std::string problem = SchemaProblem(db, failure, checked); !problem.empty()) {
+    if (!damage.empty()) return fail(OpenStatus::Corrupt, damage);
     return failure.code != SQLITE_OK ? failOn(failure, "read its schema") : fail(OpenStatus::Corrupt, problem);
   }
 
+  // Rows are read one by one so that, in a damaged file, those that still verify are kept.
   std::map<std::string, int32_t, std::less<>> values;
-  bool badRow = false;
-  std::string badKey;
-  if (!Query(db, "SELECT name, value FROM progress", failure, [&](sqlite3_stmt* stmt) {
+  std::vector<std::string> badKeys;
+  std::string badRow;
+  const bool readAll = Query(
+      db, checked ? "SELECT name, value, checksum FROM progress" : "SELECT name, value, NULL FROM progress", failure,
+      [&](sqlite3_stmt* stmt) {
         std::string name = ColumnText(stmt, 0);
         sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
         if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER ||
             value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-          badRow = true;
-          badKey = std::move(name);
-          return false;
+          if (badRow.empty()) badRow = "key \"" + name + "\" does not hold a 32-bit integer";
+          badKeys.push_back(std::move(name));
+          return true;
         }
-        values.emplace(std::move(name), static_cast<int32_t>(value));
+        const auto narrow = static_cast<int32_t>(value);
+        if (checked && (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER ||
+                        sqlite3_column_int64(stmt, 2) != SqliteStore::Checksum(name, narrow))) {
+          if (badRow.empty()) badRow = "key \"" + name + "\" does not match its checksum";
+          badKeys.push_back(std::move(name));
+          return true;
+        }
+        if (!values.emplace(std::move(name), narrow).second && badRow.empty()) {
+          badRow = "a key is stored twice";
+        }
         return true;
-      })) {
-    if (badRow) {
-      return fail(OpenStatus::Corrupt, "key \"" + badKey + "\" does not hold a 32-bit integer");
-    }
+      });
+  if (!readAll && damage.empty() && !failure.IsDamage()) {
     return failOn(failure, "read its keys");
+  }
+  if (!readAll && damage.empty()) damage = "SQLite cannot read it (" + failure.message + ")";
+  if (!badRow.empty()) {
+    damage += (damage.empty() ? "" : "; ") + badRow;
+    if (badKeys.size() > 1) damage += " (and " + std::to_string(badKeys.size() - 1) + " more)";
+  }
+  if (!damage.empty()) {
+    result.status = OpenStatus::Corrupt;
+    result.reason = damage;
+    // Rows without checksums cannot be told from damage, so a damaged old store gives nothing back.
+    result.verified.emplace();
+    if (checked) result.verified->assign(values.begin(), values.end());
+    return result;
+  }
+
+  if (std::string cut = WalTailLost(file); !cut.empty()) {
+    LogError("Progress store {}: {}", file.string(), cut);
   }
 
   bool readOnly = sqlite3_db_readonly(db, "main") == 1;
@@ -369,10 +538,21 @@ SqliteStore::OpenResult SqliteStore::Open(const fs::path& file) {
       return failOn({sqlite3_extended_errcode(db), sqlite3_errmsg(db)}, "set its sync mode");
     }
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (!checked) {
+      if (std::string error = AddChecksums(db, values); error.empty()) {
+        checked = true;
+        LogInfo("Progress store {}: {} key(s) now keep checksums", file.string(), values.size());
+      } else {
+        LogError("Progress store {}: cannot add checksums to its keys ({}); they stay as they are", file.string(),
+                 error);
+      }
+    }
   }
 
   std::unique_ptr<SqliteStore> store(new SqliteStore(file, connection.Release()));
-  if (sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &store->upsert_, nullptr) != SQLITE_OK) {
+  store->checked_ = checked;
+  if (sqlite3_prepare_v3(db, checked ? kUpsert : kUncheckedUpsert, -1, SQLITE_PREPARE_PERSISTENT, &store->upsert_,
+                         nullptr) != SQLITE_OK) {
     return fail(OpenStatus::Unavailable, std::string("cannot prepare its writes: ") + sqlite3_errmsg(db));
   }
   store->cache_ = std::move(values);
@@ -467,6 +647,7 @@ bool SqliteStore::Write(const std::string& key, int32_t value, bool logFailure) 
   if (key.size() <= static_cast<size_t>(std::numeric_limits<int>::max())) {
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(upsert_, 2, value);
+    if (checked_) sqlite3_bind_int64(upsert_, 3, Checksum(key, value));
     rc = sqlite3_step(upsert_);
     if (rc != SQLITE_DONE) {
       message = sqlite3_errmsg(db_);

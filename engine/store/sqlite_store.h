@@ -6,6 +6,9 @@
 // process being killed at any moment. An operating-system crash or power cut
 // may roll back the last few commits, but the file is never left corrupt.
 //
+// Each row keeps a checksum of its key and value, and the whole file is
+// checked at open: a row that does not match is damage, not progress.
+//
 // Reads come from a copy of the table loaded at open, so GetInt never touches
 // the disk. Main thread only.
 
@@ -14,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,12 +44,22 @@ class SqliteStore final : public ProgressStore {
     OpenStatus status = OpenStatus::Unavailable;
     std::unique_ptr<SqliteStore> store;  // set for Ok and ReadOnly
     std::string reason;                  // why, for every status but Ok
+    // Corrupt only: the rows whose checksums still match, when the table could be read at all.
+    std::optional<std::vector<std::pair<std::string, int32_t>>> verified;
   };
 
   // The exact schema a progress store holds; anything else is treated as corrupt.
   static constexpr const char* kCreateTable =
       "CREATE TABLE progress (name TEXT NOT NULL COLLATE BINARY PRIMARY KEY, "
+      "value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647), checksum INTEGER) STRICT, "
+      "WITHOUT ROWID";
+  // Stores made before rows had checksums; they load as they are and gain them when next opened for writing.
+  static constexpr const char* kUncheckedTable =
+      "CREATE TABLE progress (name TEXT NOT NULL COLLATE BINARY PRIMARY KEY, "
       "value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647)) STRICT, WITHOUT ROWID";
+
+  // The checksum a row of this key and value keeps.
+  static int64_t Checksum(std::string_view key, int32_t value);
 
   // Opens `file`, creating it when absent (built under a temporary name and renamed into
   // place, so a half-made file never exists); checks integrity and schema, loads every key.
@@ -70,16 +84,18 @@ class SqliteStore final : public ProgressStore {
 
   const std::filesystem::path& File() const { return file_; }
   // Keys whose latest value has not reached the file yet.
-  size_t UnsavedCount() const { return unsaved_.size(); }
+  size_t UnsavedCount() const override { return unsaved_.size(); }
+  std::vector<std::string> UnsavedKeys() const override { return {unsaved_.begin(), unsaved_.end()}; }
+  void RetryUnsaved() override;
 
  private:
   SqliteStore(std::filesystem::path file, sqlite3* db);
   bool Write(const std::string& key, int32_t value, bool logFailure);
-  void RetryUnsaved();
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
+  bool checked_ = true;  // rows carry checksums
   std::map<std::string, int32_t, std::less<>> cache_;
   std::set<std::string, std::less<>> unsaved_;
 };

@@ -13,6 +13,7 @@
 #include "game/menu/graphics_setting.h"
 #include "game/progress/consent_answer.h"
 #include "game/race/race_mode_igm.h"
+#include "game/scenes/save_notice.h"
 #include "game/scenes/scene_table.h"
 #include "game/startup/start_scene_script.h"
 
@@ -46,6 +47,7 @@ void InstallGame(engine::World& world, GameConfig config) {
   engine::InstallAnalyticsPlatform(world, config.analytics);
   world.AddService(
       std::make_unique<engine::GamesService>(world, engine::GamesServiceConfig{config.gamesSignedIn, config.dataDir}));
+  world.AddService(std::make_unique<SaveNotice>(world));
   RegisterScenes(world);
 }
 

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <optional>
 #include <string>
+
+#include "tests/engine/store/store_test_files.h"
 
 namespace engine {
 namespace {
@@ -62,6 +68,45 @@ TEST(DefaultDataDir, WithoutHomeUsesThePasswordDatabase) {
   EXPECT_TRUE(dir.is_absolute()) << dir;
   EXPECT_EQ(dir.filename(), "airtime");
   EXPECT_EQ(dir.parent_path().filename(), "share");
+}
+
+TEST(DataDirLock, ASecondHolderOfTheSameDirectoryIsToldItIsBusy) {
+  test::ScratchDir dir;
+  const std::filesystem::path data = dir / "fresh" / "airtime";
+  {
+    DataDirLock first(data);
+    EXPECT_EQ(first.state(), DataDirLock::State::kHeld) << first.error();
+    DataDirLock second(data);
+    EXPECT_EQ(second.state(), DataDirLock::State::kBusy);
+  }
+  DataDirLock again(data);
+  EXPECT_EQ(again.state(), DataDirLock::State::kHeld) << again.error();
+}
+
+TEST(DataDirLock, AFolderThatCannotHoldTheLockIsNotBusy) {
+  test::ScratchDir dir;
+  std::filesystem::create_directory(dir / "fifo-home");
+  ASSERT_EQ(mkfifo((dir / "fifo-home" / "airtime.lock").c_str(), 0644), 0);
+  DataDirLock lock(dir / "fifo-home");
+  EXPECT_NE(lock.state(), DataDirLock::State::kBusy);
+}
+
+TEST(RemoveStaleTempFiles, RemovesLeftoversAndNeverWritesThroughTheirLinks) {
+  test::ScratchDir dir;
+  test::WriteBytes(dir / "outside", "keep me");
+  test::WriteBytes(dir / "progress.db.new", "half");
+  test::WriteBytes(dir / "progress.db.new-Ab12Cd", "half");
+  std::filesystem::create_symlink(dir / "outside", dir / "consent_sdk.txt.tmp");
+  std::filesystem::create_symlink(dir / "outside", dir / "games_service.txt.tmp-XyZ123");
+  test::WriteBytes(dir / "progress.db", "not touched");
+  test::WriteBytes(dir / "consent_sdk.txt", "consent\n");
+
+  EXPECT_EQ(RemoveStaleTempFiles(dir.Path()), 4);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"consent_sdk.txt", "outside", "progress.db"}));
+  EXPECT_EQ(test::ReadBytes(dir / "outside"), "keep me");
 }
 
 }  // namespace

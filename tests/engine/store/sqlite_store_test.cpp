@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -118,7 +120,8 @@ std::string Dump(const LogCapture& log) {
 struct BadFile {
   const char* name;
   std::function<void(const fs::path&)> make;
-  const char* reason;  // part of the logged error
+  const char* reason;          // part of the logged error
+  bool keepsVerified = false;  // the rows that still verify are kept
 };
 
 void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
@@ -135,7 +138,11 @@ TEST_P(BadStoreFile, IsMovedAsideIntactAndAFreshStoreStarts) {
   LogCapture log;
   std::unique_ptr<ProgressStore> store = OpenProgressStore(file);
   ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << Dump(log);
-  EXPECT_TRUE(store->All().empty());
+  // Only a readable table of our layout can give back rows that verify; each of them is one written.
+  for (const auto& [key, value] : store->All()) {
+    EXPECT_TRUE(GetParam().keepsVerified) << key;
+    EXPECT_EQ(key, "FirstAttempt" + std::to_string(value) + std::string(40, 'x'));
+  }
 
   std::vector<fs::path> moved = MovedAside(dir.Path());
   ASSERT_EQ(moved.size(), 1u) << Dump(log);
@@ -204,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                   bytes.replace(3 * 4096 + 8, 2000, SeededGarbage(2000));
                   test::WriteBytes(f, bytes);
                 },
-                "fails SQLite's integrity check: *** in database main *** On tree page"},
+                "fails SQLite's integrity check: *** in database main ***", true},
         BadFile{"EmptySqliteDatabase", [](const fs::path& f) { ExecSql(f, {"PRAGMA user_version = 3"}); },
                 "without a \"progress\" table (empty)"},
         BadFile{"ForeignDatabase",
@@ -228,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "different layout"},
         BadFile{"OurTableBesideAnotherOne",
                 [](const fs::path& f) {
-                  ExecSql(f, {SqliteStore::kCreateTable, "CREATE TABLE extra (x)",
+                  ExecSql(f, {SqliteStore::kUncheckedTable, "CREATE TABLE extra (x)",
                               "INSERT INTO progress VALUES ('TotalPoints', 2000)"});
                 },
                 "never has: table \"extra\""}),
@@ -289,15 +296,68 @@ TEST(SqliteStoreFiles, JournalWithoutItsDatabaseIsKeptButNotReplayed) {
   EXPECT_TRUE(SomeLineHasAll(log, {file.string(), "without their database", wals[0].string()})) << Dump(log);
 }
 
-TEST(SqliteStoreFiles, LeftoverOfAnInterruptedCreationIsIgnored) {
+// A leftover may be another process's store in the making: it is neither used nor removed here.
+TEST(SqliteStoreFiles, LeftoverOfAnInterruptedCreationIsLeftAlone) {
   test::ScratchDir dir;
   fs::path file = dir / "progress.db";
   test::WriteBytes(dir / "progress.db.new", "half-made");
+  fs::create_symlink(dir / "outside", dir / "progress.db.new-AAAAAA");
 
   auto opened = SqliteStore::Open(file);
   ASSERT_EQ(opened.status, SqliteStore::OpenStatus::Ok) << opened.reason;
-  EXPECT_FALSE(fs::exists(dir / "progress.db.new"));
+  EXPECT_EQ(test::ReadBytes(dir / "progress.db.new"), "half-made");
+  EXPECT_FALSE(fs::exists(dir / "outside"));
   EXPECT_TRUE(MovedAside(dir.Path()).empty());
+  EXPECT_EQ(test::FilesStartingWith(dir.Path(), "progress.db.new").size(), 2u);
+}
+
+// Two processes creating the same fresh store at once: each write either of them saw succeed is in it.
+TEST(SqliteStoreFiles, TwoProcessesCreatingOneStoreKeepEveryWriteTheySaved) {
+  constexpr int kTrials = 20;
+  constexpr int kKeys = 60;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    test::ScratchDir dir;
+    fs::path file = dir / "progress.db";
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < 2; ++writer) {
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        auto opened = SqliteStore::Open(file);
+        if (!opened.store) {
+          // Refused before saying anything was saved: nothing of this writer's is owed.
+          std::string all;
+          for (int i = 0; i < kKeys; ++i) all += "W" + std::to_string(writer) + "K" + std::to_string(i) + "\n";
+          test::WriteBytes(dir / ("unsaved" + std::to_string(writer)), all);
+          std::fprintf(stderr, "writer %d refused: %s\n", writer, opened.reason.c_str());
+          _exit(0);
+        }
+        for (int i = 0; i < kKeys; ++i) opened.store->SetInt("W" + std::to_string(writer) + "K" + std::to_string(i), i);
+        opened.store->RetryUnsaved();
+        // Unsaved keys go to a file the parent leaves out of its check.
+        std::string unsaved;
+        for (const std::string& key : opened.store->UnsavedKeys()) unsaved += key + "\n";
+        test::WriteBytes(dir / ("unsaved" + std::to_string(writer)), unsaved);
+        _exit(0);
+      }
+      children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "trial " << trial << " status " << status;
+    }
+    auto reopened = SqliteStore::Open(file);
+    ASSERT_EQ(reopened.status, SqliteStore::OpenStatus::Ok) << reopened.reason;
+    for (int writer = 0; writer < 2; ++writer) {
+      const std::string unsaved = test::ReadBytes(dir / ("unsaved" + std::to_string(writer)));
+      for (int i = 0; i < kKeys; ++i) {
+        const std::string key = "W" + std::to_string(writer) + "K" + std::to_string(i);
+        if (unsaved.find(key + "\n") != std::string::npos) continue;
+        EXPECT_EQ(reopened.store->GetInt(key, -1), i) << "trial " << trial << " key " << key;
+      }
+    }
+  }
 }
 
 TEST(SqliteStoreFiles, NewFileHasOurSchemaInWalMode) {
@@ -415,8 +475,9 @@ TEST_P(ReadOnlyFolderStore, LoadsTheProgressAndSaysNothingWillBeSaved) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO progress VALUES ('TotalPoints', 2692460)", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const std::string insert = "INSERT INTO progress VALUES ('TotalPoints', 2692460, " +
+                               std::to_string(SqliteStore::Checksum("TotalPoints", 2692460)) + ")";
+    ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
     fs::remove(file.string() + "-shm");
@@ -479,6 +540,160 @@ TEST(SqliteStoreWrites, FailedWriteIsLoggedKeptAndRetried) {
   auto reopened = SqliteStore::Open(file);
   ASSERT_EQ(reopened.status, SqliteStore::OpenStatus::Ok);
   EXPECT_EQ(reopened.store->All(), (std::vector<std::pair<std::string, int32_t>>{{"TotalPoints", 2500}, {"car1", 1}}));
+}
+
+// Rows that no longer match their checksums are damage; the rows that do are what the game starts from.
+struct ChangedRow {
+  const char* name;
+  const char* sql;  // run on a store holding K0..K9 = 1000..1009
+  const char* reason;
+  std::vector<std::string> lost;
+};
+
+void PrintTo(const ChangedRow& change, std::ostream* out) { *out << change.name; }
+
+class ChangedStoreRow : public testing::TestWithParam<ChangedRow> {};
+
+TEST_P(ChangedStoreRow, IsDamageAndOnlyTheRowsThatVerifyAreKept) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  {
+    auto store = OpenProgressStore(file);
+    for (int i = 0; i < 10; ++i) store->SetInt("K" + std::to_string(i), 1000 + i);
+  }
+  ExecSql(file, {GetParam().sql});
+
+  LogCapture log;
+  auto store = OpenProgressStore(file);
+  ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << Dump(log);
+  EXPECT_TRUE(SomeLineHasAll(log, {file.string(), "is damaged", GetParam().reason, "value(s) that verify"}))
+      << Dump(log);
+  ASSERT_EQ(MovedAside(dir.Path()).size(), 1u);
+  for (int i = 0; i < 10; ++i) {
+    const std::string key = "K" + std::to_string(i);
+    const auto& lost = GetParam().lost;
+    if (std::find(lost.begin(), lost.end(), key) != lost.end()) {
+      EXPECT_FALSE(store->HasKey(key)) << key;
+    } else {
+      EXPECT_EQ(store->GetInt(key), 1000 + i) << key;
+    }
+  }
+  EXPECT_FALSE(store->HasKey("K2x"));
+  store.reset();
+  // What was kept is a store of its own now, checksums and all.
+  EXPECT_EQ(SqliteStore::Open(file).status, SqliteStore::OpenStatus::Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ChangedStoreRow,
+    testing::Values(
+        ChangedRow{"ValueChanged", "UPDATE progress SET value = 9384 WHERE name = 'K2'", "\"K2\" does not match", {"K2"}},
+        ChangedRow{"KeyRenamed", "UPDATE progress SET name = 'K2x' WHERE name = 'K2'", "\"K2x\" does not match",
+                   {"K2"}},
+        ChangedRow{"ChecksumGone", "UPDATE progress SET checksum = NULL WHERE name = 'K5'", "\"K5\" does not match",
+                   {"K5"}},
+        ChangedRow{"SeveralRows", "UPDATE progress SET value = value + 1 WHERE name IN ('K1', 'K3', 'K7')",
+                   "(and 2 more)", {"K1", "K3", "K7"}}),
+    [](const testing::TestParamInfo<ChangedRow>& param) { return std::string(param.param.name); });
+
+TEST(SqliteStoreChecksums, StoreWithoutChecksumsLoadsAsItIsAndGainsThem) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  ExecSql(file, {SqliteStore::kUncheckedTable, "INSERT INTO progress VALUES ('TotalPoints', 2000), ('car1', 1)",
+                 "PRAGMA journal_mode=WAL"});
+
+  {
+    LogCapture log;
+    auto opened = SqliteStore::Open(file);
+    ASSERT_EQ(opened.status, SqliteStore::OpenStatus::Ok) << opened.reason;
+    EXPECT_EQ(opened.store->All(),
+              (std::vector<std::pair<std::string, int32_t>>{{"TotalPoints", 2000}, {"car1", 1}}));
+    EXPECT_TRUE(SomeLineHasAll(log, {"2 key(s) now keep checksums"})) << Dump(log);
+    opened.store->SetInt("car2", 1);
+  }
+  EXPECT_EQ(QueryText(file, "SELECT sql FROM sqlite_schema WHERE name = 'progress'"), SqliteStore::kCreateTable);
+  EXPECT_EQ(QueryText(file, "SELECT count(*) FROM progress WHERE checksum IS NULL"), "0");
+  ExecSql(file, {"UPDATE progress SET value = 5 WHERE name = 'TotalPoints'"});
+  EXPECT_EQ(SqliteStore::Open(file).status, SqliteStore::OpenStatus::Corrupt);
+}
+
+// Single bit flips anywhere in a store of 301 keys: each is caught at open or changes nothing.
+TEST(SqliteStoreChecksums, NoSingleBitFlipLoadsAChangedValue) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  std::vector<std::pair<std::string, int32_t>> expected;
+  {
+    auto opened = SqliteStore::Open(file);
+    ASSERT_TRUE(opened.store);
+    for (int i = 0; i < 301; ++i) opened.store->SetInt("K" + std::to_string(i), 1000 + i);
+    expected = opened.store->All();
+  }
+  const std::string original = test::ReadBytes(file);
+  ASSERT_FALSE(fs::exists(dir / "progress.db-wal"));
+  std::mt19937 rng(27);
+  int caught = 0;
+  int harmless = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    const size_t bit = rng() % (original.size() * 8);
+    std::string flipped = original;
+    flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+    fs::path copy = dir / ("flip" + std::to_string(trial) + ".db");
+    test::WriteBytes(copy, flipped);
+    auto opened = SqliteStore::Open(copy);
+    if (opened.status == SqliteStore::OpenStatus::Ok) {
+      EXPECT_EQ(opened.store->All(), expected) << "bit " << bit << " (byte " << bit / 8 << ") loaded silently";
+      ++harmless;
+    } else {
+      EXPECT_EQ(opened.status, SqliteStore::OpenStatus::Corrupt) << "bit " << bit << ": " << opened.reason;
+      ++caught;
+      for (const auto& [key, value] : opened.verified.value_or(decltype(expected){})) {
+        auto it = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == key; });
+        ASSERT_NE(it, expected.end()) << "bit " << bit << " kept a key never written: " << key;
+        EXPECT_EQ(it->second, value) << "bit " << bit << " kept a changed value for " << key;
+      }
+    }
+    opened.store.reset();
+    fs::remove(copy);
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(copy.string() + suffix);
+  }
+  RecordProperty("caught", caught);
+  RecordProperty("harmless", harmless);
+}
+
+TEST(SqliteStoreChecksums, WalCutMidFrameIsLogged) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  fs::path saved = dir / "saved";
+  fs::create_directories(saved);
+  {
+    auto opened = SqliteStore::Open(file);
+    ASSERT_TRUE(opened.store);
+    opened.store->SetInt("TotalPoints", 2000);
+    opened.store->SetInt("car1", 1);
+    // Copied while open: the -wal holds both commits, as after a kill.
+    fs::copy_file(file, saved / "progress.db");
+    fs::copy_file(file.string() + "-wal", saved / "progress.db-wal");
+  }
+  fs::path cut = saved / "progress.db";
+  fs::resize_file(cut.string() + "-wal", fs::file_size(cut.string() + "-wal") - 100);
+  LogCapture log;
+  auto opened = SqliteStore::Open(cut);
+  ASSERT_EQ(opened.status, SqliteStore::OpenStatus::Ok) << opened.reason;
+  EXPECT_TRUE(SomeLineHasAll(log, {cut.string(), "-wal ends in a commit cut short or damaged after frame 1", "lost"}))
+      << Dump(log);
+  EXPECT_EQ(opened.store->GetInt("TotalPoints"), 2000);
+  EXPECT_FALSE(opened.store->HasKey("car1"));
+}
+
+TEST(SqliteStoreWrites, MemoryFallbackReportsEveryKeyItWasGivenAsUnsaved) {
+  auto store = MemoryStore::NotSaving({{"TotalPoints", 2000}});
+  EXPECT_FALSE(store->Saving());
+  EXPECT_TRUE(store->UnsavedKeys().empty());
+  store->SetInt("car1", 1);
+  store->SetInt("TotalPoints", 2500);
+  store->SetInt("car1", 0);
+  EXPECT_EQ(store->UnsavedKeys(), (std::vector<std::string>{"TotalPoints", "car1"}));
+  EXPECT_TRUE(MemoryStore().Saving());
 }
 
 }  // namespace

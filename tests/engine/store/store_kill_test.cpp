@@ -109,7 +109,10 @@ TEST(StoreKill, EveryReturnedWriteSurvivesSigkill) {
     LogCapture log;
     SqliteStore::OpenResult opened = SqliteStore::Open(file);
     ASSERT_EQ(opened.status, SqliteStore::OpenStatus::Ok) << "run " << run << ": " << opened.reason;
-    EXPECT_TRUE(log.Lines().empty()) << "run " << run << ": " << log.Lines().front();
+    // A kill in the middle of a commit leaves its frame cut short; that write never returned.
+    for (const std::string& line : log.Lines()) {
+      EXPECT_NE(line.find("-wal ends in a commit cut short"), std::string::npos) << "run " << run << ": " << line;
+    }
     std::map<std::string, int32_t> actual;
     for (const auto& [key, value] : opened.store->All()) {
       actual[key] = value;
