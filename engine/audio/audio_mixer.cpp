@@ -103,6 +103,9 @@ struct AudioMixer::Impl {
       if (!options.silentReason.empty()) LogInfo("Audio: {}; the game runs silent", options.silentReason);
       return false;
     }
+    // A loopback mix plays nowhere: with only the null backend OpenAL Soft starts no sound server
+    // client (PulseAudio's threads, sockets and folders) when it initialises, at its first device.
+    if (options.output == AudioOutput::kLoopback) setenv("ALSOFT_DRIVERS", "null", 1);
     std::string why;
     lib = LoadOpenAl(&why);
     if (!lib) {

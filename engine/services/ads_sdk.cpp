@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/device/device.h"
 #include "engine/services/banner_view.h"
 #include "engine/services/full_screen_ad.h"
@@ -52,8 +53,8 @@ std::optional<bool> AdsSdk::MediationConsent(std::string_view key) const {
 }
 
 size_t AdsSdk::LoadCount(AdFormat format) const {
-  return static_cast<size_t>(
-      std::count_if(loads_.begin(), loads_.end(), [format](const AdLoadRecord& r) { return r.format == format; }));
+  auto it = loadCounts_.find(format);
+  return it == loadCounts_.end() ? 0 : it->second;
 }
 
 std::optional<AdFormat> AdsSdk::shownAdFormat() const {
@@ -84,7 +85,10 @@ void AdsSdk::BeginLoad(AdFormat format, std::string adUnitId, AdRequest request,
         break;
     }
   }
+  if (loads_.size() == kKeptLoads) loads_.pop_front();
   loads_.push_back(AdLoadRecord{format, std::move(adUnitId), std::move(request), outcome});
+  ++loadCounts_[format];
+  ++loadTotal_;
   WriteRequest(loads_.back());
   Enqueue(config_.loadSeconds, [result, onSdkThread = std::move(onSdkThread)] {
     if (onSdkThread) onSdkThread(result);
@@ -160,13 +164,11 @@ std::string AdsSdk::FormatRequestLine(uint64_t seq, double time, const AdLoadRec
 void AdsSdk::WriteRequest(const AdLoadRecord& record) {
   const std::filesystem::path path = RequestsFile();
   if (path.empty()) return;
-  const std::string line = FormatRequestLine(loads_.size(), world_.time().unscaledTime, record, consent_) + "\n";
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "ab"), std::fclose);
-  const bool wrote =
-      file && std::fwrite(line.data(), 1, line.size(), file.get()) == line.size() && std::fflush(file.get()) == 0;
-  if (!wrote && !reportedRequestsFile_) {
+  const std::string line = FormatRequestLine(loadTotal_, world_.time().unscaledTime, record, consent_) + "\n";
+  const std::string error = AppendToFile(path, line);
+  if (!error.empty() && !reportedRequestsFile_) {
     reportedRequestsFile_ = true;
-    LogError("AdsSdk: cannot write the request record {}; requests go unrecorded", path.string());
+    LogError("AdsSdk: cannot write the request record {}: {}; requests go unrecorded", path.string(), error);
   }
 }
 

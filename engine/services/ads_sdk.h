@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +58,7 @@ struct FullScreenAdEvents {
 class AdsSdk final : public WorldSystem {
  public:
   static constexpr std::string_view kRequestsFileName = "ads_requests.jsonl";
+  static constexpr size_t kKeptLoads = 64;
 
   AdsSdk(World& world, AdsSdkConfig config);
   // Stops the SDK thread; work not yet run is dropped.
@@ -78,8 +80,9 @@ class AdsSdk final : public WorldSystem {
   void SetOutcome(AdsOutcome outcome) { config_.outcome = outcome; }
   void SetAdSeconds(double seconds) { config_.adSeconds = seconds; }
 
-  // Every load asked for so far, in order (main thread).
-  const std::vector<AdLoadRecord>& loads() const { return loads_; }
+  // The latest loads asked for, oldest first, at most kKeptLoads of them (main thread).
+  const std::deque<AdLoadRecord>& loads() const { return loads_; }
+  // Every load asked for since start, of that format.
   size_t LoadCount(AdFormat format) const;
 
   // A full-screen ad is on screen (from the frame it opened until it closes).
@@ -132,7 +135,10 @@ class AdsSdk final : public WorldSystem {
 
   World& world_;
   AdsSdkConfig config_;
-  std::vector<AdLoadRecord> loads_;
+  // A long session asks for thousands: only the latest are kept, the counts cover all.
+  std::deque<AdLoadRecord> loads_;
+  std::map<AdFormat, size_t> loadCounts_;
+  size_t loadTotal_ = 0;
   std::optional<OnScreen> onScreen_;
   bool initStarted_ = false;
 

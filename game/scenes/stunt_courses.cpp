@@ -243,12 +243,19 @@ std::vector<Handle<LevelDataScript>> BuildStuntLevels(engine::World& world, Leve
     return records;
   }
   // Only the level played is built; the manager falls back to level 1 when
-  // the stored one has no record, so level 1 stands in for a broken one.
+  // the stored one has no record.
   const int asked = StoredLevel(world, set);
   const CourseSetLoad* levels = &loaded->levels;
   LogCourseErrors(levels->errors);
   int level = asked;
   const CourseData* course = levels->Level(asked);
+  if (!course && asked >= 1 && asked <= levels->count() && asked <= fallbackCount) {
+    // A damaged course costs only its own level: it is ridden as its stand-in, the others stay as shipped.
+    engine::LogError("Stunt scene: {} level {} did not load; riding its stand-in level", ModeName(mode), asked);
+    records.resize(static_cast<size_t>(levels->count()) + 1);
+    records[static_cast<size_t>(asked)] = BuildLevelCourse(world, set, asked, &parent).record;
+    return records;
+  }
   std::shared_ptr<const LoadedSet> first;
   if (!course && asked != 1) {
     first = LoadSet(mode, content, 1);

@@ -217,11 +217,13 @@ TEST_F(CourseFolder, ABrokenLevelFileCostsOnlyThatLevel) {
     ASSERT_TRUE(game.Load("2"));
     IngameManager& m = Manager(game);
     ASSERT_EQ(m.LevlesScript.size(), 17u);
-    EXPECT_FALSE(m.LevlesScript[3]) << "level 3 did not load";
-    EXPECT_TRUE(m.LevlesScript[1]) << "level 1 stands in";
+    for (size_t level = 1; level < m.LevlesScript.size(); ++level)
+      EXPECT_EQ(static_cast<bool>(m.LevlesScript[level]), level == 3) << level;
     EXPECT_TRUE(log.Contains("level03.course:")) << "the error names the file and line";
+    EXPECT_TRUE(log.Contains("career level 3 did not load; riding its stand-in level"));
+    EXPECT_FALSE(log.Contains("riding 16 stand-in levels"));
     game.Frames(1);
-    EXPECT_EQ(m.currentLevel, 1) << "the manager plays level 1 instead";
+    EXPECT_EQ(m.currentLevel, 3) << "the level asked for is played, as its stand-in";
   }
   SceneTestContext next(Keys({{"CurrentLevel", 4}}));
   ASSERT_TRUE(next.Load("2"));
