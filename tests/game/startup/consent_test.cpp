@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/services/consent_sdk.h"
 #include "game/startup/consent_managerz.h"
@@ -95,6 +99,51 @@ TEST(ConsentForm, AForeignAnswerFileIsNamedInTheLogAndReadAsADecline) {
   StartupWorld w(Consent(ConsentStatus::kRequired, ConsentFailure::kNone, dir.path()));
   EXPECT_EQ(w.ctx.world().GetService<engine::ConsentSdk>()->choice(), ConsentChoice::kDoNotConsent);
   EXPECT_TRUE(w.log.Contains("consent_sdk.txt: 'maybe later' is not 'consent' or 'do-not-consent'"));
+}
+
+TEST(ConsentForm, AnAnswerGivenJustBeforeExitIsKept) {
+  TempDir dir;
+  {
+    StartupWorld w(Consent(ConsentStatus::kRequired, ConsentFailure::kNone, dir.path()));
+    ASSERT_TRUE(w.ctx.Load("0"));
+    w.ctx.Seconds(2);
+    ASSERT_TRUE(w.ctx.IsActive("ConsentForm"));
+    ASSERT_TRUE(w.ctx.Click("ConsentFormConsent"));
+  }  // the game ends in the frame of the answer
+  StartupWorld again(Consent(ConsentStatus::kRequired, ConsentFailure::kNone, dir.path()));
+  EXPECT_EQ(again.ctx.world().GetService<engine::ConsentSdk>()->choice(), ConsentChoice::kConsent);
+}
+
+// What cannot be an answer file is refused at once and quoted short, and the form is asked again.
+TEST(ConsentForm, AnAnswerFileThatIsNotOneIsRefusedAtOnce) {
+  TempDir dir;
+  const std::filesystem::path file = dir.path() / engine::ConsentSdk::kFileName;
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* error;
+  } cases[] = {
+      {"fifo", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "it is a FIFO (named pipe), not a regular file"},
+      {"endless device", [&] { std::filesystem::create_symlink("/dev/zero", file); },
+       "it is a character device, not a regular file"},
+      {"folder", [&] { std::filesystem::create_directory(file); }, "it is a folder, not a regular file"},
+      {"huge (sparse)",
+       [&] {
+         std::ofstream{file}.put('c');
+         std::filesystem::resize_file(file, 2ull << 30);
+       },
+       "more than the 4096 a file of this kind may have"},
+      {"long line", [&] { std::ofstream(file) << std::string(3000, 'x'); },
+       "line 1: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(file);
+    c.make();
+    StartupWorld w(Consent(ConsentStatus::kRequired, ConsentFailure::kNone, dir.path()));
+    EXPECT_EQ(w.ctx.world().GetService<engine::ConsentSdk>()->choice(), ConsentChoice::kNone) << c.name;
+    EXPECT_TRUE(w.log.Contains(c.error)) << c.name;
+    for (const std::string& line : w.log.Lines()) EXPECT_LT(line.size(), 400u) << c.name;
+  }
 }
 
 }  // namespace
