@@ -114,7 +114,7 @@ TEST(ConsentForm, AnAnswerGivenJustBeforeExitIsKept) {
   EXPECT_EQ(again.ctx.world().GetService<engine::ConsentSdk>()->choice(), ConsentChoice::kConsent);
 }
 
-// What cannot be an answer file is refused at once and quoted short, and the form is asked again.
+// What cannot be an answer file is refused at once, never waited on or read whole, and reads as a no.
 TEST(ConsentForm, AnAnswerFileThatIsNotOneIsRefusedAtOnce) {
   TempDir dir;
   const std::filesystem::path file = dir.path() / engine::ConsentSdk::kFileName;
@@ -132,15 +132,13 @@ TEST(ConsentForm, AnAnswerFileThatIsNotOneIsRefusedAtOnce) {
          std::ofstream{file}.put('c');
          std::filesystem::resize_file(file, 2ull << 30);
        },
-       "more than the 4096 a file of this kind may have"},
-      {"long line", [&] { std::ofstream(file) << std::string(3000, 'x'); },
-       "line 1: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not"},
+       "more than the 256 a file of this kind may have"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(file);
     c.make();
     StartupWorld w(Consent(ConsentStatus::kRequired, ConsentFailure::kNone, dir.path()));
-    EXPECT_EQ(w.ctx.world().GetService<engine::ConsentSdk>()->choice(), ConsentChoice::kNone) << c.name;
+    EXPECT_EQ(w.ctx.world().GetService<engine::ConsentSdk>()->choice(), ConsentChoice::kDoNotConsent) << c.name;
     EXPECT_TRUE(w.log.Contains(c.error)) << c.name;
     for (const std::string& line : w.log.Lines()) EXPECT_LT(line.size(), 400u) << c.name;
   }
