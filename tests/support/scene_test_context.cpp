@@ -27,7 +27,8 @@ SceneTestContext::SceneTestContext(SceneTestOptions options)
     : world_(std::make_unique<engine::World>(engine::WorldOptions{options.fixedDeltaTime, options.seed})) {
   GameConfig config;
   config.device = options.device;
-  config.store = std::make_unique<engine::MemoryStore>(options.keys);
+  config.store = options.storeSaves ? std::make_unique<engine::MemoryStore>(options.keys)
+                                    : engine::MemoryStore::NotSaving(options.keys);
   config.dataDir = dataDir_.path();
   config.ads = options.ads;
   config.consent = options.consent;

@@ -34,6 +34,7 @@ class TempDir {
 struct SceneTestOptions {
   engine::DeviceProfile device = engine::DeviceProfile::Default();
   std::vector<std::pair<std::string, int32_t>> keys;  // the store's starting content
+  bool storeSaves = true;                             // false: a store that can save nothing (a full disk)
   uint64_t seed = 1;
   float fixedDeltaTime = 1.0f / 60.0f;
   engine::AdsSdkConfig ads;

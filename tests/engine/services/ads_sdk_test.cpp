@@ -267,5 +267,18 @@ TEST_F(AdsSdkAsyncTest, WithoutLockstepResultsStillArriveOnlyThroughTheQueue) {
   EXPECT_TRUE(rec_.allOffMainThread);
 }
 
+// A long session asks for thousands of ads: the record keeps the latest, the counts cover all.
+TEST_F(AdsSdkTest, KeepsOnlyTheLatestLoadsButCountsEveryOne) {
+  const size_t asked = AdsSdk::kKeptLoads * 3 + 5;
+  for (size_t i = 0; i < asked; ++i)
+    InterstitialAd::Load(*sdk_, "unit-" + std::to_string(i), AdRequest{}, [](auto, auto) {});
+  Seconds(0.5);
+  EXPECT_EQ(sdk_->loads().size(), AdsSdk::kKeptLoads);
+  EXPECT_EQ(sdk_->loads().back().adUnitId, "unit-" + std::to_string(asked - 1));
+  EXPECT_EQ(sdk_->loads().front().adUnitId, "unit-" + std::to_string(asked - AdsSdk::kKeptLoads));
+  EXPECT_EQ(sdk_->LoadCount(AdFormat::kInterstitial), asked);
+  EXPECT_EQ(sdk_->LoadCount(AdFormat::kBanner), 0u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,8 +2,10 @@
 
 #include "engine/ui/material.h"
 #include "engine/ui/renderer.h"
+#include "engine/ui/text.h"
 #include "game/menu/main_menu_manager.h"
 #include "game/progress/progress_keys.h"
+#include "game/scenes/save_notice.h"
 #include "tests/support/scene_test_context.h"
 
 namespace airtime::test {
@@ -45,6 +47,27 @@ TEST(StartScenes, TheBikeRiddenInALevelWearsThePaintChosenInTheGarage) {
     const auto* look = bike->GetComponent<engine::MeshRenderer>();
     ASSERT_TRUE(look && look->material);
     EXPECT_EQ(look->material->GetColor("_SpecColor"), painted);
+  }
+}
+
+// A player whose progress is not being saved is told so on screen, in every scene, and only then.
+TEST(SaveNotice, ShowsOverEverySceneWhileProgressIsNotSaved) {
+  for (bool saves : {true, false}) {
+    SceneTestOptions options;
+    options.storeSaves = saves;
+    options.keys = {{"TotalPoints", 4321}};
+    SceneTestContext game(options);
+    ASSERT_TRUE(game.Load("MainMenu"));
+    game.Frames(2);
+    EXPECT_EQ(game.IsActive("ProgressNotSaved"), !saves) << "saves " << saves;
+    ASSERT_TRUE(game.Load("DerbyMode"));
+    game.Frames(2);
+    EXPECT_EQ(game.IsActive("ProgressNotSaved"), !saves) << "saves " << saves << ", after a scene load";
+    if (!saves) {
+      const engine::GameObject* text = game.world().Find("ProgressNotSavedText");
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text->GetComponent<engine::Text>()->text, SaveNotice::kText);
+    }
   }
 }
 
