@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -276,6 +277,9 @@ int main(int argc, char** argv) {
     }
     window.vsync = !options.profileSeconds;
     window.cacheDir = dataDir / "cache";
+    // Mesa maps its shader cache files: on a disk that cannot take writes (a full one) touching them
+    // ends the process with SIGBUS, so without a saving store the cache stays off.
+    if (!world.GetService<engine::ProgressStore>()->Saving()) setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     frontEnd->SetArt(airtime::CreateGameArt());
     if (!frontEnd->Open(window)) return Fail("cannot open the game window (see the log); --headless runs without one");
     if (!script && !live) {
