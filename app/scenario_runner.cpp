@@ -126,30 +126,35 @@ void ScenarioRunner::RunFrames(int64_t frames) {
 
 engine::InputRouter& ScenarioRunner::Router() {
   if (frontEnd_) return frontEnd_->Router(world_);
-  if (!router_) router_ = std::make_unique<engine::InputRouter>(world_);
+  if (!router_) {
+    router_ = std::make_unique<engine::InputRouter>(world_);
+    router_->SetUi(&headlessUi_);
+  }
   return *router_;
 }
 
-std::string ScenarioRunner::Tap(float x, float y) {
-  engine::UiFrame headless;
-  const engine::UiFrame* ui = &headless;
+const engine::UiFrame& ScenarioRunner::CurrentUi() {
   if (frontEnd_) {
     // The window hit-tests what it last drew: draw the world as it is now first.
     frontEnd_->Render(world_);
-    ui = &frontEnd_->ui();
-  } else {
-    headless = engine::LayOutUi(world_, width_, height_, nullptr);
+    return frontEnd_->ui();
   }
-  if (x >= static_cast<float>(ui->width) || y >= static_cast<float>(ui->height))
-    return fmt::format("({}, {}) is outside the {}x{} window", x, y, ui->width, ui->height);
-  const engine::UiItem* hit = engine::PressableAt(*ui, x, y);
-  const engine::UiItem* top = engine::TopmostAt(*ui, x, y);
+  headlessUi_ = engine::LayOutUi(world_, width_, height_, nullptr);
+  return headlessUi_;
+}
+
+std::string ScenarioRunner::Tap(float x, float y) {
+  const engine::UiFrame& ui = CurrentUi();
+  if (x >= static_cast<float>(ui.width) || y >= static_cast<float>(ui.height))
+    return fmt::format("({}, {}) is outside the {}x{} window", x, y, ui.width, ui.height);
+  const engine::UiItem* hit = engine::PressableAt(ui, x, y);
+  const engine::UiItem* top = engine::TopmostAt(ui, x, y);
   if (hit) engine::LogInfo("tap {} {}: on '{}'", x, y, hit->objectName);
   else if (top) engine::LogInfo("tap {} {}: nothing to press under '{}'", x, y, top->objectName);
   else engine::LogInfo("tap {} {}: nothing there", x, y);
   engine::InputRouter& router = Router();
-  router.PointerDown(*ui, x, y);
-  router.PointerUp(*ui, x, y);
+  router.PointerDown(ui, x, y);
+  router.PointerUp(ui, x, y);
   return {};
 }
 
@@ -176,10 +181,12 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
     case ScenarioCommandKind::kTap:
       return Tap(c.x, c.y);
     case ScenarioCommandKind::kKey:
+      CurrentUi();
       Router().KeyDown(c.keyCode);
       Router().KeyUp(c.keyCode);
       return {};
     case ScenarioCommandKind::kHoldKey:
+      CurrentUi();
       Router().KeyDown(c.keyCode);
       return {};
     case ScenarioCommandKind::kReleaseKey:

@@ -62,6 +62,8 @@ class ScenarioRunner {
   void RunFrames(int64_t frames);
   engine::InputRouter& Router();
   std::string Tap(float x, float y);
+  // The UI as a player sees it now, for the router's hit tests.
+  const engine::UiFrame& CurrentUi();
   bool StopRequested() const { return stopRequested_ && stopRequested_(); }
 
   engine::World& world_;
@@ -72,6 +74,7 @@ class ScenarioRunner {
   int width_ = 1280;
   int height_ = 720;
   std::unique_ptr<engine::InputRouter> router_;  // headless runs' own
+  engine::UiFrame headlessUi_;
   std::function<bool()> stopRequested_;
 };
 

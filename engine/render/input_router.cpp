@@ -112,8 +112,15 @@ void InputRouter::SetSource(Source source, Held held) {
 }
 
 void InputRouter::PressEscapeButton() {
-  for (const std::string& name : escapeButtons)
+  for (const std::string& name : escapeButtons) {
+    if (ui_) {
+      const UiItem* item = ui_->Find(name);
+      if (!item || !item->button) continue;
+      const ScreenRect& r = item->rect;
+      if (PressableAt(*ui_, r.x + r.width / 2, r.y + r.height / 2) != item) continue;
+    }
     if (PressButton(*world_, name)) return;
+  }
 }
 
 }  // namespace engine

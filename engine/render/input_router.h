@@ -48,6 +48,10 @@ class InputRouter {
   // Focus lost: nothing stays held.
   void ReleaseAll();
 
+  // The UI as the window last drew it (kept by the caller). With it, Escape and the pad's start press the pause
+  // button only where a tap on it could, so never through an open panel.
+  void SetUi(const UiFrame* ui) { ui_ = ui; }
+
   // The button the pointer holds down, for the pressed look.
   const Handle<Button>& pressedButton() const { return pressedButton_; }
 
@@ -60,6 +64,7 @@ class InputRouter {
   void PressEscapeButton();
 
   World* world_;
+  const UiFrame* ui_ = nullptr;
   std::array<Held, kSourceCount> held_{};
   std::bitset<static_cast<size_t>(Key::kOther) + 1> keys_;
   bool padStart_ = false;

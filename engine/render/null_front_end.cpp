@@ -24,6 +24,7 @@ class NullFrontEnd final : public FrontEnd {
   InputRouter& Router(World& world) override {
     if (!router_ || routerWorld_ != &world) {
       router_ = std::make_unique<InputRouter>(world);
+      router_->SetUi(&ui_);
       routerWorld_ = &world;
     }
     return *router_;

@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/render/hold_button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_panel.h"
 #include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 
@@ -30,8 +31,12 @@ class Layout {
  public:
   Layout(UiFrame& frame, const WorldToScreen& project) : frame_(frame), project_(project) {}
 
-  void Visit(const GameObject& o, const std::optional<ScreenRect>& parent) {
+  void Visit(const GameObject& o, const std::optional<ScreenRect>& parent, bool deferModal = true) {
     if (!o.activeInHierarchy()) return;
+    if (deferModal && Live<ModalPanel>(o)) {
+      modals_.emplace_back(&o, parent);
+      return;
+    }
     Text* text = Live<Text>(o);
     Image* image = Live<Image>(o);
     Button* button = Live<Button>(o);
@@ -58,6 +63,22 @@ class Layout {
 
     if (rect && visible) Emit(o, *rect, rt, text, image, button, hold);
     for (const GameObject* child : o.children()) Visit(*child, rect);
+  }
+
+  // The modal panels met since the last call, in the order met (a modal inside one comes after it), each over a
+  // backdrop that covers the screen: drawn above the rest of their layer, and nothing under them is reachable.
+  void VisitModals() {
+    for (size_t i = 0; i < modals_.size(); ++i) {
+      const auto [o, parent] = modals_[i];
+      UiItem backdrop;
+      backdrop.kind = UiItemKind::kImage;
+      backdrop.objectName = o->name() + " backdrop";
+      backdrop.rect = {0, 0, static_cast<float>(frame_.width), static_cast<float>(frame_.height)};
+      backdrop.color = o->GetComponent<ModalPanel>()->backdrop;
+      frame_.items.push_back(std::move(backdrop));
+      Visit(*o, parent, false);
+    }
+    modals_.clear();
   }
 
  private:
@@ -117,6 +138,7 @@ class Layout {
   UiFrame& frame_;
   const WorldToScreen& project_;
   float flowY_ = 0;
+  std::vector<std::pair<const GameObject*, std::optional<ScreenRect>>> modals_;
 };
 
 }  // namespace
@@ -146,8 +168,12 @@ UiFrame LayOutUi(const World& world, int width, int height, const WorldToScreen&
     }
     layout.Visit(*root, std::nullopt);
   }
+  layout.VisitModals();
   std::stable_sort(overlays.begin(), overlays.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [layer, root] : overlays) layout.Visit(*root, std::nullopt);
+  for (const auto& [layer, root] : overlays) {
+    layout.Visit(*root, std::nullopt);
+    layout.VisitModals();
+  }
   return frame;
 }
 

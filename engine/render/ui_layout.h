@@ -58,6 +58,9 @@ float UiScale(int width, int height);
 
 // Every active UI element of the world, parents before children. Elements
 // without a RectTransform fill their UI parent, or stack in a centred column.
+// An active ModalPanel comes after the rest of its layer (the scene, or its
+// overlay), over a backdrop the size of the screen that hides everything
+// beneath from the pointer.
 UiFrame LayOutUi(const World& world, int width, int height, const WorldToScreen& project);
 
 // The topmost item under the pointer that a click or hold would reach, or null.

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/material.h"
+#include "engine/ui/modal_panel.h"
 #include "engine/ui/renderer.h"
 #include "engine/ui/text.h"
 #include "game/menu/button_anim_handler.h"
@@ -79,6 +80,7 @@ GameObject& Panel(World& world, std::string name, GameObject* parent, bool activ
                   UiPoint position = {}) {
   GameObject& o = Place(Obj(world, std::move(name), parent, active), kCentre, size, position);
   o.AddComponent<engine::Image>().color = kPanelColor;
+  o.AddComponent<engine::ModalPanel>();
   return o;
 }
 
@@ -424,7 +426,8 @@ void BuildMainMenu(World& world) {
 
   // Settings: control scheme, sound, games service and the social page.
   // Created after the pages so that it is drawn over them.
-  GameObject& settings = Panel(world, "SettingsPanel", &canvas, false, {900, 560}, {0, 0});
+  // Between the top bar and the Play button at every window shape.
+  GameObject& settings = Panel(world, "SettingsPanel", &canvas, false, {900, 520}, {0, -20});
   Place(Btn(world, "SettingsBtn", &upper, "Settings", {forward, Show(m, &settings, true)}).gameObject(), kLeft,
         {180, 60}, {110, 0});
   menu.ButtonsSelected = "ui/controls_buttons_on";
@@ -468,13 +471,13 @@ void BuildMainMenu(World& world) {
   Place(Btn(world, "ShowLeaderBoardBtn_Android_Click", &settings, "Leaderboard",
             {forward, Call(m, &MainMenuManager::ShowLeaderBoardBtn_Android_Click)})
             .gameObject(),
-        kCentre, {250, 64}, {-270, 95});
+        kCentre, {250, 64}, {-270, 80});
   Place(Btn(world, "ShowAchievementBtn_Android_Click", &settings, "Achievements",
             {forward, Call(m, &MainMenuManager::ShowAchievementBtn_Android_Click)})
             .gameObject(),
-        kCentre, {250, 64}, {0, 95});
+        kCentre, {250, 64}, {0, 80});
   Place(Btn(world, "fbLikeUs", &settings, "Like us", {forward, Call(m, &MainMenuManager::fbLikeUs)}).gameObject(),
-        kCentre, {250, 64}, {270, 95});
+        kCentre, {250, 64}, {270, 80});
   // Graphics for slower machines: each press steps to the next level, kept in the store.
   auto& graphics =
       Btn(world, "GraphicsBtn", &settings, GraphicsCaption(StoredGraphics(airtime::Store(world))), {forward});
@@ -486,12 +489,12 @@ void BuildMainMenu(World& world) {
     const int level = CycleGraphics(*graphicsWorld);
     if (engine::Text* label = graphicsLabel.Get()) label->text = GraphicsCaption(level);
   });
-  Place(graphics.gameObject(), kCentre, {300, 56}, {-130, 170});
+  Place(graphics.gameObject(), kCentre, {300, 56}, {-130, 150});
   // The consent form again, to change the kept answer: as few taps to withdraw as to agree.
   engine::World* privacyWorld = &world;
   Place(Btn(world, "PrivacyBtn", &settings, "Privacy", {forward, [privacyWorld] { ShowPrivacyOptions(*privacyWorld); }})
             .gameObject(),
-        kCentre, {220, 56}, {160, 170});
+        kCentre, {220, 56}, {160, 150});
   Place(Btn(world, "SettingsBackBtn", &settings, "Back", {backward, Show(m, &settings, false)}).gameObject(), kBottom,
         {200, 60}, {0, -45});
 
@@ -538,6 +541,7 @@ void BuildMainMenu(World& world) {
   menu.thanksSaying = &thanks;
   GameObject& loading = Page(world, "LoadingPanel", &canvas, false);
   loading.AddComponent<engine::Image>().color = engine::Color::Black();
+  loading.AddComponent<engine::ModalPanel>();
   auto& loadingText = Label(world, "LoadingText", "", &loading, 40);
   Place(loadingText.gameObject(), kCentre, {600, 80});
   auto& localized = loadingText.gameObject().AddComponent<LocalizationHandler>();

@@ -497,6 +497,10 @@ void BuildRaceScene(engine::World& world) {
   GameObject& noReward = Obj(world, "noRewardPanel", &canvas, false);
   manager.noRewardPanel = noReward;
   Label(world, "NoRewardText", "No video available on this device", &noReward);
+  // A modal panel needs its own way out.
+  Handle<GameObject> noRewardHandle(&noReward);
+  ManagerBtn(world, "DeactivatePanel", &noReward, m,
+             [noRewardHandle](RaceModeIGM& g) { g.DeactivatePanel(noRewardHandle.Get()); });
 
   world.CreateObject("RaceIntro").AddComponent<RaceIntro>().manager = m;
 

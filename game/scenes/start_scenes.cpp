@@ -5,6 +5,7 @@
 #include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_panel.h"
 #include "engine/ui/text.h"
 #include "game/ads/ads_scene_objects.h"
 #include "game/scenes/scene_table.h"
@@ -121,6 +122,7 @@ void BuildConsentDialogScene(engine::World& world) {
 
   GameObject& popup = Picture(world, "GDPR_Popup", engine::Color{0.95f, 0.95f, 0.97f, 1});
   engine::RectOf(popup).Place(anchors::kCentre, {900, 480});
+  popup.AddComponent<engine::ModalPanel>();
   Label(world, "GDPRTitle", "Your privacy", popup, 40, anchors::kTop, {840, 70}, {0, 60}).color =
       engine::Color{0.1f, 0.1f, 0.12f, 1};
   Label(world, "GDPRText", "May we use data from this device to show you ads that suit you?", popup, 26,

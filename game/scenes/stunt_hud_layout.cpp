@@ -11,6 +11,7 @@
 #include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_panel.h"
 #include "engine/ui/text.h"
 
 namespace airtime {
@@ -104,6 +105,7 @@ bool HoldsButton(const GameObject& o) {
 void LayOutPanel(engine::World& world, GameObject& panel, UiPoint size) {
   Place(panel, kCentre, size);
   if (!panel.GetComponent<engine::Image>()) panel.AddComponent<engine::Image>().color = kPanelColor;
+  if (!panel.GetComponent<engine::ModalPanel>()) panel.AddComponent<engine::ModalPanel>();
   float textY = -size.y / 2 + 45;
   std::vector<GameObject*> buttons;
   for (GameObject* child : panel.children()) {
@@ -206,6 +208,7 @@ void LayOutStuntHud(engine::World& world) {
     } else if (n == "loadingScreen") {
       engine::RectOf(*child).Stretch();
       if (!child->GetComponent<engine::Image>()) child->AddComponent<engine::Image>().color = {0.05f, 0.06f, 0.1f, 1};
+      if (!child->GetComponent<engine::ModalPanel>()) child->AddComponent<engine::ModalPanel>();
       for (GameObject* item : child->children()) Place(*item, kCentre, {600, 60});
     } else if (n == "NewBikeInfoTxt" || n == "PointsInfoTxt") {
       Place(*child, kTop, {900, 50}, {0, 130});

@@ -64,6 +64,18 @@ bool SceneTestContext::Click(std::string_view name) {
   return engine::PressButton(*world_, name, &lastError_);
 }
 
+engine::UiFrame SceneTestContext::Ui() const { return engine::LayOutUi(*world_, width_, height_, nullptr); }
+
+std::string SceneTestContext::Tap(float x, float y) {
+  if (!router_) router_ = std::make_unique<engine::InputRouter>(*world_);
+  const engine::UiFrame ui = Ui();
+  const engine::UiItem* hit = engine::PressableAt(ui, x, y);
+  std::string name = hit ? hit->objectName : "";
+  router_->PointerDown(ui, x, y);
+  router_->PointerUp(ui, x, y);
+  return name;
+}
+
 std::string SceneTestContext::TextOf(std::string_view name) const {
   engine::GameObject* o = world_->Find(name);
   if (!o) return {};

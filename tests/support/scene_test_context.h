@@ -11,6 +11,8 @@
 
 #include "engine/core/world.h"
 #include "engine/device/device.h"
+#include "engine/render/input_router.h"
+#include "engine/render/ui_layout.h"
 #include "engine/services/ads_sdk.h"
 #include "engine/services/analytics_platform.h"
 #include "engine/services/consent_sdk.h"
@@ -61,6 +63,16 @@ class SceneTestContext {
   // Presses the active, interactable button with that name; false with lastError set otherwise.
   bool Click(std::string_view name);
   const std::string& lastError() const { return lastError_; }
+  // The window the UI is laid out at for Ui() and Tap(); 1280x720 unless set.
+  void SetWindow(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+  // The UI as a window of that size would draw it now.
+  engine::UiFrame Ui() const;
+  // A finger's tap at (x, y) window pixels, hit-tested and routed as a scenario's `tap` and a real click are.
+  // The name of the object that took it, "" when nothing pressable did.
+  std::string Tap(float x, float y);
   // An active object by name, or null.
   engine::GameObject* Find(std::string_view name) const { return world_->Find(name); }
   bool IsActive(std::string_view name) const { return world_->Find(name) != nullptr; }
@@ -72,6 +84,9 @@ class SceneTestContext {
   std::vector<std::string> openedUrls_;
   std::unique_ptr<engine::World> world_;
   std::string lastError_;
+  int width_ = 1280;
+  int height_ = 720;
+  std::unique_ptr<engine::InputRouter> router_;
 };
 
 }  // namespace airtime::test

@@ -211,6 +211,7 @@ class OgreFrontEnd final : public FrontEnd {
   InputRouter& Router(World& world) override {
     if (!router_ || routerWorld_ != &world) {
       router_ = std::make_unique<InputRouter>(world);
+      router_->SetUi(&ui_);
       routerWorld_ = &world;
     }
     return *router_;

@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/render/hold_button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_panel.h"
 
 namespace engine {
 namespace {
@@ -128,6 +129,25 @@ TEST_F(InputRouterTest, EscapeAndStartPressThePauseButtonOncePerPress) {
   world_.Find("PauseBtn")->SetActive(false);
   router_.KeyDown(Key::kEscape);  // nothing to press: nothing happens
   EXPECT_EQ(pauses, 2);
+}
+
+// With the window's layout known, Escape presses the pause button only where a finger could.
+TEST_F(InputRouterTest, EscapeDoesNotPauseThroughAnOpenPanel) {
+  int pauses = 0;
+  AddButton("PauseBtn", {1200, 50}, &pauses);
+  GameObject& panel = world_.CreateObject("LevelCompletePanel");
+  panel.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {400, 300});
+  panel.AddComponent<Image>();
+  panel.AddComponent<ModalPanel>();
+  UiFrame ui = Ui();
+  router_.SetUi(&ui);
+  router_.KeyDown(Key::kEscape);
+  router_.KeyUp(Key::kEscape);
+  EXPECT_EQ(pauses, 0) << "the pause button lies beneath the panel";
+  panel.SetActive(false);
+  ui = Ui();
+  router_.KeyDown(Key::kEscape);
+  EXPECT_EQ(pauses, 1);
 }
 
 TEST_F(InputRouterTest, AClickFiresOnReleaseOverTheButtonItWasPressedOn) {

@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/render/hold_button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_panel.h"
 #include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 
@@ -171,6 +172,54 @@ TEST_F(UiLayoutTest, OverlaysAreDrawnAndHitAboveEveryLaterSceneObjectInLayerOrde
   EXPECT_EQ(frame.items[2].objectName, "AdOnTop");
   ASSERT_NE(PressableAt(frame, 640, 360), nullptr);
   EXPECT_EQ(PressableAt(frame, 640, 360)->objectName, "AdOnTop");
+}
+
+// A modal panel is drawn above what its layer builds after it, over a backdrop that takes the pointer everywhere;
+// an overlay stays above it.
+TEST_F(UiLayoutTest, AModalPanelIsDrawnOverItsLayerAndNothingBeneathItCanBePressed) {
+  auto button = [&](const char* name, GameObject* parent, UiPoint anchor) {
+    GameObject& o = Widget(name, parent);
+    Placed(o, anchor, {100, 100});
+    o.AddComponent<Image>();
+    return &o.AddComponent<Button>();
+  };
+  GameObject& canvas = Widget("Canvas");
+  canvas.AddComponent<RectTransform>().Stretch();
+  button("Play", &canvas, {0.5f, 0.9f});
+  GameObject& dialog = Widget("Dialog", &canvas);
+  Placed(dialog, {0.5f, 0.5f}, {400, 300});
+  dialog.AddComponent<Image>();
+  dialog.AddComponent<ModalPanel>();
+  button("Ok", &dialog, {0.5f, 0.5f});
+  GameObject& inner = Widget("Inner", &dialog);
+  Placed(inner, {0.5f, 0.5f}, {200, 100});
+  inner.AddComponent<ModalPanel>();
+  inner.AddComponent<Image>();
+  button("Arrow", &canvas, {0.1f, 0.1f});  // built after the dialog, as hint arrows are
+  GameObject& ad = Widget("Ad");
+  ad.AddComponent<ScreenOverlay>();
+  button("AdClose", &ad, {0.9f, 0.1f});
+
+  UiFrame frame = Lay();
+  std::vector<std::string> order;
+  for (const UiItem& item : frame.items) order.push_back(item.objectName);
+  EXPECT_EQ(order, (std::vector<std::string>{"Play", "Arrow", "Dialog backdrop", "Dialog", "Ok", "Inner backdrop",
+                                             "Inner", "AdClose"}));
+  EXPECT_EQ(frame.Find("Dialog backdrop")->rect, (ScreenRect{0, 0, 1280, 720}));
+  EXPECT_EQ(PressableAt(frame, 128, 72), nullptr) << "the arrow lies beneath the dialog";
+  EXPECT_EQ(PressableAt(frame, 640, 648), nullptr) << "so does Play, outside the dialog's own box";
+  EXPECT_EQ(PressableAt(frame, 640, 360), nullptr) << "the inner modal covers Ok";
+  ASSERT_NE(PressableAt(frame, 1152, 72), nullptr);
+  EXPECT_EQ(PressableAt(frame, 1152, 72)->objectName, "AdClose") << "an overlay is above every modal of the scene";
+
+  inner.SetActive(false);
+  frame = Lay();
+  ASSERT_NE(PressableAt(frame, 640, 360), nullptr);
+  EXPECT_EQ(PressableAt(frame, 640, 360)->objectName, "Ok");
+  dialog.SetActive(false);
+  frame = Lay();
+  ASSERT_NE(PressableAt(frame, 128, 72), nullptr) << "closed, the dialog leaves no backdrop";
+  EXPECT_EQ(frame.Find("Dialog backdrop"), nullptr);
 }
 
 }  // namespace

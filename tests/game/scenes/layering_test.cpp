@@ -1,0 +1,226 @@
+// The layering rule through a finger's taps: an open panel, dialog, cover or ad takes every tap, nothing beneath
+// it can be pressed, and no two buttons a player can reach overlap at the window sizes players use.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/render/hold_button.h"
+#include "engine/render/ui_layout.h"
+#include "engine/ui/button.h"
+#include "game/ads/ads_caller_manager.h"
+#include "tests/support/scene_test_context.h"
+
+namespace airtime::test {
+namespace {
+
+using Step = std::function<void(SceneTestContext&)>;
+
+void Show(SceneTestContext& g, const char* name) {
+  engine::GameObject* o = g.world().FindIncludingInactive(name);
+  ASSERT_NE(o, nullptr) << name;
+  o->SetActive(true);
+}
+
+Step Click(const char* name) {
+  return [name](SceneTestContext& g) { ASSERT_TRUE(g.Click(name)) << g.lastError(); };
+}
+Step Open(const char* name) {
+  return [name](SceneTestContext& g) { Show(g, name); };
+}
+Step Wait(double seconds) {
+  return [seconds](SceneTestContext& g) { g.Seconds(seconds); };
+}
+Step Then(std::vector<Step> steps) {
+  return [steps](SceneTestContext& g) {
+    for (const Step& s : steps) s(g);
+  };
+}
+
+SceneTestOptions Options(engine::ConsentStatus consent = engine::ConsentStatus::kNotRequired,
+                         engine::AdsOutcome ads = engine::AdsOutcome::kNoFill) {
+  SceneTestOptions o;
+  o.keys = {{"CurrentLevel", 1}, {"CurrentLevelRacingNew", 1}, {"TotalPoints", 0}};
+  o.consent.status = consent;
+  o.ads.outcome = ads;
+  return o;
+}
+
+// A full-screen ad over the menu: the splash brings the ad manager, the menu's cover goes, then the ad shows.
+const Step kMenuWithAds = Then({Wait(16)});
+const Step kShowInterstitial = [](SceneTestContext& g) {
+  AdsCallerManager* ads = AdsCallerManager::Instance(g.world());
+  ASSERT_NE(ads, nullptr);
+  ASSERT_TRUE(ads->ShowInterstitial());
+  for (int i = 0; i < 60 && !g.IsActive("FullScreenAd"); ++i) g.Frames(1);
+};
+
+// The level is under way: its cover has gone, and the derby's cars have been started.
+Step LevelReady(const char* scene) {
+  if (std::string(scene) == "DerbyMode") return Then({Wait(2), Click("StartButton"), Wait(5)});
+  return Wait(3);
+}
+
+struct BlockCase {
+  const char* what;
+  const char* scene;
+  Step before;  // reaches the screen beneath
+  Step open;    // opens the panel
+  const char* panel;
+  SceneTestOptions options = Options();
+};
+
+std::vector<BlockCase> BlockCases() {
+  const Step menuReady = Wait(8);  // the menu's loading cover has gone
+  std::vector<BlockCase> cases{
+      {"Settings over the garage", "MainMenu", menuReady, Click("SettingsBtn"), "SettingsPanel"},
+      {"Settings over the mode page", "MainMenu", Then({menuReady, Click("PlayBTN")}), Click("SettingsBtn"),
+       "SettingsPanel"},
+      {"Settings over the career levels", "MainMenu", Then({menuReady, Click("PlayBTN"), Click("CareerModeBtn")}),
+       Click("SettingsBtn"), "SettingsPanel"},
+      {"the quit dialog", "MainMenu", menuReady, Click("ExitBtnClick"), "ExitPanel"},
+      {"the coins offer", "MainMenu", Then({menuReady, Click("NextCar")}), Open("insufficeintCoinsPanel"),
+       "insufficeintCoinsPanel"},
+      {"the paint swatches under Settings", "MainMenu", Then({menuReady, Click("ColorBtn")}), Click("SettingsBtn"),
+       "SettingsPanel"},
+      {"the tutorial hints under Settings", "MainMenu", Then({menuReady, Click("HelpBtn")}), Click("SettingsBtn"),
+       "SettingsPanel"},
+      {"the menu's loading cover", "MainMenu", menuReady, Open("LoadingPanel"), "LoadingPanel"},
+      {"the consent form over the splash", "Splash", {}, Wait(1.5), "ConsentForm",
+       Options(engine::ConsentStatus::kRequired)},
+      {"a full-screen ad over the menu", "Splash", kMenuWithAds, kShowInterstitial, "FullScreenAd",
+       Options(engine::ConsentStatus::kNotRequired, engine::AdsOutcome::kFill)},
+  };
+  for (const char* scene : {"2", "FreeMode", "4", "SecondMode", "DerbyMode"}) {
+    for (const char* panel : {"PausePanel", "MissionCompletePanel", "MissionFailPanel", "timeFinishedPanel"}) {
+      const Step open = std::string(panel) == "PausePanel" ? Click("PauseBtn") : Open(panel);
+      cases.push_back({panel, scene, LevelReady(scene), open, panel});
+    }
+    if (std::string(scene) != "SecondMode" && std::string(scene) != "DerbyMode")  // the stunt scenes' cover
+      cases.push_back({"the loading cover", scene, LevelReady(scene), Open("loadingScreen"), "loadingScreen"});
+  }
+  return cases;
+}
+
+struct Reachable {
+  std::string name;
+  engine::ScreenRect rect;
+};
+
+// Buttons and pads a tap can reach somewhere on them (sampled on a 7x7 grid).
+std::vector<Reachable> ReachableItems(const engine::UiFrame& ui) {
+  std::vector<Reachable> out;
+  for (const engine::UiItem& item : ui.items) {
+    if (!item.button && !item.hold) continue;
+    bool reached = false;
+    for (int i = 0; i < 7 && !reached; ++i)
+      for (int j = 0; j < 7 && !reached; ++j) {
+        const float x = item.rect.x + item.rect.width * (static_cast<float>(i) + 0.5f) / 7;
+        const float y = item.rect.y + item.rect.height * (static_cast<float>(j) + 0.5f) / 7;
+        reached = engine::PressableAt(ui, x, y) == &item;
+      }
+    if (reached) out.push_back({item.objectName, item.rect});
+  }
+  return out;
+}
+
+TEST(Layering, AnOpenPanelTakesEveryTapOnTheButtonsBeneathIt) {
+  for (const BlockCase& c : BlockCases()) {
+    SCOPED_TRACE(std::string(c.what) + " in " + c.scene);
+    SceneTestContext game(c.options);
+    ASSERT_TRUE(game.Load(c.scene));
+    if (c.before) c.before(game);
+    // Every button and pad a finger reaches now, with a spy that hears any press of it.
+    const engine::UiFrame beneath = game.Ui();
+    std::map<std::string, int> presses;
+    std::vector<std::pair<std::string, engine::ScreenRect>> targets;
+    for (const engine::UiItem& item : beneath.items) {
+      if (engine::Button* b = item.button.Get()) {
+        b->AddListener([&presses, name = item.objectName] { ++presses[name]; });
+        targets.emplace_back(item.objectName, item.rect);
+      } else if (engine::HoldButton* h = item.hold.Get()) {
+        h->AddListener([&presses, name = item.objectName](bool held) { presses[name] += held; });
+        targets.emplace_back(item.objectName, item.rect);
+      }
+    }
+    ASSERT_FALSE(targets.empty());
+    c.open(game);
+    presses.clear();  // the press that opened it
+    ASSERT_TRUE(game.IsActive(c.panel));
+    const engine::GameObject* panel = game.Find(c.panel);
+    for (const auto& [name, rect] : targets) {
+      SCOPED_TRACE(name);
+      const float x = rect.x + rect.width / 2, y = rect.y + rect.height / 2;
+      const std::string landed = game.Tap(x, y);
+      if (!landed.empty()) {
+        const engine::GameObject* o = game.world().Find(landed);
+        EXPECT_TRUE(o && o->IsDescendantOf(*panel)) << "the tap at (" << x << ", " << y << ") reached '" << landed
+                                                    << "', which is not on " << c.panel;
+        if (!game.IsActive(c.panel)) break;  // the panel's own button closed it
+      }
+      EXPECT_EQ(presses[name], 0) << "pressed through " << c.panel;
+    }
+  }
+}
+
+TEST(Layering, NoTwoButtonsAPlayerCanReachOverlap) {
+  struct Screen {
+    const char* what;
+    const char* scene;
+    Step reach;
+    SceneTestOptions options = Options();
+  };
+  const Step menuReady = Wait(8);
+  std::vector<Screen> screens{
+      {"the garage", "MainMenu", menuReady},
+      {"the garage with paint and hints", "MainMenu", Then({menuReady, Click("ColorBtn"), Click("HelpBtn")})},
+      {"a locked bike", "MainMenu", Then({menuReady, Click("NextCar")})},
+      {"Settings", "MainMenu", Then({menuReady, Click("SettingsBtn")})},
+      {"the quit dialog", "MainMenu", Then({menuReady, Click("ExitBtnClick")})},
+      {"the coins offer", "MainMenu", Then({menuReady, Click("NextCar"), Open("insufficeintCoinsPanel")})},
+      {"the mode page", "MainMenu", Then({menuReady, Click("PlayBTN")})},
+      {"the career levels", "MainMenu", Then({menuReady, Click("PlayBTN"), Click("CareerModeBtn")})},
+      {"the racing page", "MainMenu", Then({menuReady, Open("raceingSelectionPanel")})},
+      {"the race levels", "MainMenu", Then({menuReady, Open("RaceLevelsPanel")})},
+      {"the derby levels", "MainMenu", Then({menuReady, Open("DerbyLevelsPanel")})},
+      {"the stunt racing levels", "MainMenu", Then({menuReady, Open("RacingNewLevelsPanel")})},
+      {"the splash", "Splash", {}},
+      {"the consent form", "Splash", Wait(1.5), Options(engine::ConsentStatus::kRequired)},
+      {"the consent dialog", "ConsentDialog", Wait(0.5)},
+      {"a full-screen ad", "Splash", Then({kMenuWithAds, kShowInterstitial}),
+       Options(engine::ConsentStatus::kNotRequired, engine::AdsOutcome::kFill)},
+  };
+  for (const char* scene : {"2", "FreeMode", "4", "SecondMode", "DerbyMode"}) {
+    screens.push_back({"riding", scene, LevelReady(scene)});
+    for (const char* panel : {"MissionCompletePanel", "MissionFailPanel", "timeFinishedPanel", "noRewardPanel"})
+      screens.push_back({panel, scene, Then({LevelReady(scene), Open(panel)})});
+    screens.push_back({"paused", scene, Then({LevelReady(scene), Click("PauseBtn")})});
+  }
+  for (const Screen& s : screens) {
+    SCOPED_TRACE(std::string(s.what) + " in " + s.scene);
+    SceneTestContext game(s.options);
+    ASSERT_TRUE(game.Load(s.scene));
+    if (s.reach) s.reach(game);
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1280, 720}, std::pair{1920, 1080}}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+      game.SetWindow(w, h);
+      const std::vector<Reachable> items = ReachableItems(game.Ui());
+      EXPECT_FALSE(items.empty());
+      for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j) {
+          const engine::ScreenRect& a = items[i].rect;
+          const engine::ScreenRect& b = items[j].rect;
+          const bool overlap =
+              a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+          EXPECT_FALSE(overlap) << "'" << items[i].name << "' and '" << items[j].name << "' overlap";
+        }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace airtime::test
