@@ -222,5 +222,41 @@ TEST(Layering, NoTwoButtonsAPlayerCanReachOverlap) {
   }
 }
 
+// The derby's cracks, the health bars over the cars and the on-screen pads all lie beneath an open panel (the
+// pause panel hides the pads itself).
+TEST(Layering, EffectsBarsAndPadsAreDrawnBeneathAnOpenPanel) {
+  struct Case {
+    const char* panel;
+    Step open;
+    std::set<std::string> beneath;
+  };
+  for (const Case& c : {Case{"PausePanel", Click("PauseBtn"), {"crack", "bar"}},
+                        Case{"MissionFailPanel", Open("MissionFailPanel"), {"crack", "bar", "pad"}}}) {
+    SCOPED_TRACE(c.panel);
+    SceneTestContext game(Options());
+    ASSERT_TRUE(game.Load("DerbyMode"));
+    LevelReady("DerbyMode")(game);
+    Show(game, "CrackPanel");
+    c.open(game);
+    const engine::UiFrame ui = engine::LayOutUi(game.world(), 1280, 720, [](engine::Vec3) {
+      return std::optional<engine::UiPoint>(engine::UiPoint{640, 360});
+    });
+    size_t backdrop = ui.items.size();
+    for (size_t i = 0; i < ui.items.size(); ++i)
+      if (ui.items[i].objectName == std::string(c.panel) + " backdrop") backdrop = i;
+    ASSERT_LT(backdrop, ui.items.size());
+    std::set<std::string> beneath;
+    for (size_t i = 0; i < ui.items.size(); ++i) {
+      const engine::UiItem& item = ui.items[i];
+      const bool crack = item.objectName.starts_with("Crack");
+      const bool bar = item.objectName.find("HealthBar") != std::string::npos;
+      if (!crack && !bar && !item.hold) continue;
+      beneath.insert(crack ? "crack" : bar ? "bar" : "pad");
+      EXPECT_LT(i, backdrop) << "'" << item.objectName << "' is drawn over " << c.panel;
+    }
+    EXPECT_EQ(beneath, c.beneath);
+  }
+}
+
 }  // namespace
 }  // namespace airtime::test
