@@ -131,12 +131,12 @@ std::vector<Reachable> ReachableItems(const engine::UiFrame& ui) {
 TEST(Layering, AnOpenPanelTakesEveryTapOnTheButtonsBeneathIt) {
   for (const BlockCase& c : BlockCases()) {
     SCOPED_TRACE(std::string(c.what) + " in " + c.scene);
+    std::map<std::string, int> presses;  // outlives the scene its spies listen in
     SceneTestContext game(c.options);
     ASSERT_TRUE(game.Load(c.scene));
     if (c.before) c.before(game);
     // Every button and pad a finger reaches now, with a spy that hears any press of it.
     const engine::UiFrame beneath = game.Ui();
-    std::map<std::string, int> presses;
     std::vector<std::pair<std::string, engine::ScreenRect>> targets;
     for (const engine::UiItem& item : beneath.items) {
       if (engine::Button* b = item.button.Get()) {
