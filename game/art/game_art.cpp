@@ -99,7 +99,9 @@ class GameArt final : public engine::Art {
       const bool finish = parent && parent->name() == "FinishGate";
       if (StartsWith(n, "Road") || StartsWith(n, "Turn")) return Drawn(Sized("road", r.size));
       if (StartsWith(n, "Ramp")) return Drawn(Sized("ramp", r.size));
-      if (StartsWith(n, "Block")) return Drawn(Sized("block", r.size));
+      // A wide flat block is a field to ride on (free ride's park), not a slab of concrete.
+      if (StartsWith(n, "Block"))
+        return Drawn(Sized(std::abs(r.size.x) > 50 && std::abs(r.size.z) > 50 ? "field" : "block", r.size));
       if (n == "Banner") return Drawn(Sized(finish ? "finish" : "marker", r.size));
       // A fall zone's floor is water; other floors (a derby arena's) keep their own colour.
       if (n == "Floor" && parent && StartsWith(parent->name(), "collider")) return Drawn(Sized("floor", r.size));
@@ -236,7 +238,7 @@ std::vector<Placement> GameArt::Scenery(const engine::World& world) {
   const char* ground = "ground/grass";
   if (land == Land::kLake) ground = "ground/water";
   if (land == Land::kDesert || land == Land::kArena) ground = "ground/sand";
-  if (land == Land::kCity || land == Land::kGarage) ground = "ground/asphalt";
+  if (land == Land::kGarage) ground = "ground/asphalt";
   out.push_back({ground, centre, {}, Vec3::One(), Color::White()});
   if (land == Land::kLake) out.push_back({"ground/grass", centre + Vec3{0, 0.3f, radius + 900}, {}, {0.6f, 1, 0.3f}});
 
@@ -267,10 +269,22 @@ std::vector<Placement> GameArt::Scenery(const engine::World& world) {
             {s, s * (0.35f + 0.3f * unit(rng)), s});
     }
   }
+  if (land == Land::kArena) {
+    // Grandstands round the arena, facing in, clear of its edge: a crowd's ring, not a wall to hit.
+    const float extent = 0.5f * std::max(hi.x - lo.x, hi.z - lo.z);
+    constexpr int kStands = 10;
+    for (int i = 0; i < kStands; ++i) {
+      const float a = 2 * engine::kPi * (static_cast<float>(i) + 0.5f) / kStands;
+      const Vec3 at{centre.x + std::cos(a) * (extent + 16), groundY, centre.z + std::sin(a) * (extent + 16)};
+      const float width = 2 * (extent + 16) * std::sin(engine::kPi / kStands) * 0.85f;
+      const float yawDegrees = std::atan2(std::cos(a), std::sin(a)) * 180 / engine::kPi;
+      out.push_back({"stand", at, Quat::Euler(0, yawDegrees, 0), {width, 9, 12}, Color::White()});
+    }
+  }
   if (land == Land::kLake || land == Land::kArena) return out;
   // Trees and rocks round the course, kept off the course's own footprint below it.
   // The garage looks out over a yard: a few trees, far fewer than round a course.
-  const int trees = land == Land::kDesert ? 0 : land == Land::kGarage ? 140 : 420;
+  const int trees = land == Land::kDesert ? 0 : land == Land::kGarage ? 140 : land == Land::kCity ? 300 : 420;
   const int rocks = land == Land::kDesert ? 220 : 90;
   for (int i = 0; i < trees; ++i) {
     const float s = 0.8f + 0.6f * unit(rng);
@@ -281,9 +295,9 @@ std::vector<Placement> GameArt::Scenery(const engine::World& world) {
     place("rock", ring(near, radius + 320), yaw(), {s, s * 0.8f, s});
   }
   if (land == Land::kCity)
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 70; ++i) {
       const float h = 12 + 30 * unit(rng), w = 12 + 14 * unit(rng);
-      place(fmt::format("building/{}", i % 4), ring(radius + 20, radius + 200), yaw(), {w, h, w});
+      place(fmt::format("building/{}", i % 4), ring(radius + 10, radius + 160), yaw(), {w, h, w});
     }
   return out;
 }

@@ -259,6 +259,7 @@ Model Piece(std::string_view kind, Vec3 size) {
   if (kind == "road" || kind == "turn") top = "road";
   if (kind == "ramp") top = "ramp", side = "stripes";
   if (kind == "block") top = "concrete", side = "concrete";
+  if (kind == "field") top = "grass", side = "concrete";
   if (kind == "marker") top = side = "stripes";
   if (kind == "finish") top = side = "checker";
   if (kind == "floor") top = side = "water";
@@ -362,6 +363,24 @@ Model Building(int variant) {
   return model;
 }
 
+// A grandstand a unit wide, deep and high: tiers of seats climbing away from its front (-z), a back wall.
+Model Stand() {
+  ModelMaker m;
+  constexpr int kTiers = 5;
+  const std::array<Color, 3> seats{{{0.85f, 0.2f, 0.15f, 1}, {0.95f, 0.95f, 0.95f, 1}, {0.15f, 0.35f, 0.8f, 1}}};
+  for (int i = 0; i < kTiers; ++i) {
+    const float h = 0.7f * static_cast<float>(i + 1) / kTiers, d = 1.0f / kTiers;
+    const float z = -0.5f + d * (static_cast<float>(i) + 0.5f);
+    m.Part("concrete", Color::White(), false, 0.2f).Box({{0, h / 2, z}, {}}, {1, h, d});
+    m.Part("paint", seats[static_cast<size_t>(i) % seats.size()], false, 0.2f)
+        .Box({{0, h + 0.02f, z - d * 0.2f}, {}}, {0.98f, 0.04f, d * 0.4f});
+  }
+  m.Part("concrete", Color::White(), false, 0.2f).Box({{0, 0.5f, 0.48f}, {}}, {1, 1, 0.04f});
+  Model model = m.Take();
+  model.castShadows = false;
+  return model;
+}
+
 Model Ground(std::string_view surface) {
   ModelMaker m;
   // Tiled, so that texture shadows fall on it, and textured every 6 m.
@@ -426,6 +445,7 @@ std::optional<Model> BuildNamedModel(std::string_view name) {
   if (auto rest = after("ground/")) return Ground(*rest);
   if (name == "coin") return Coin();
   if (name == "rock") return Rock();
+  if (name == "stand") return Stand();
   if (name == "hill") return Hill(false);
   if (name == "mountain") return Hill(true);
   if (name == "none") return Model{};
