@@ -212,6 +212,20 @@ engine::RgbaImage Arrow() {
   return im;
 }
 
+// A hunter's pointer at the screen's edge: a red arrowhead with a dark rim, pointing
+// `dx`, `dy` (one of the four directions) out of the screen.
+engine::RgbaImage HunterPointer(int dx, int dy) {
+  engine::RgbaImage im = Blank(kIcon, kIcon);
+  auto at = [&](float along, float across) {
+    // along: toward the tip; across: to the side.
+    return std::pair<float, float>{64 + along * dx - across * dy, 64 + along * dy + across * dx};
+  };
+  Fill(im, Polygon({at(60, 0), at(-34, 54), at(-34, -54)}), {0.05f, 0.02f, 0.02f, 0.85f});
+  Fill(im, Polygon({at(48, 0), at(-26, 42), at(-26, -42)}), {0.95f, 0.12f, 0.08f, 1});
+  Fill(im, Circle(64 - 8.0f * dx, 64 - 8.0f * dy, 11), {1, 0.9f, 0.85f, 1});
+  return im;
+}
+
 engine::RgbaImage BikeReady() {
   engine::RgbaImage im = Blank(kIcon, kIcon);
   Fill(im, Ring(30, 80, 18, 7), kWhite);
@@ -268,6 +282,10 @@ engine::RgbaImage MakeIcon(std::string_view s) {
   if (s == "ui/spinner") return Spinner();
   if (s == "RedLight") return StartLight(false);
   if (s == "GreenLight") return StartLight(true);
+  if (s == "ui/hunter_left") return HunterPointer(-1, 0);
+  if (s == "ui/hunter_right") return HunterPointer(1, 0);
+  if (s == "ui/hunter_up") return HunterPointer(0, -1);
+  if (s == "ui/hunter_down") return HunterPointer(0, 1);
   if (s == "coin") return Coin();
   for (std::string_view scheme : {"buttons", "steering", "tilt"})
     for (bool on : {true, false}) {

@@ -23,6 +23,20 @@ void aiDerbyScript::Start() {
   gamescript_ = world().FindObjectOfType<DerbyModeIGM>();
 }
 
+bool aiDerbyScript::hunting() {
+  const engine::AIDriver* driver = AIControllerScript_.Get();
+  const DerbyModeIGM* manager = Manager();
+  return !vehicleDestroyed && driver && driver->navigationMode == engine::AIDriver::NavigationMode::ChaseTarget &&
+         !(manager && manager->GameFinished);
+}
+
+void aiDerbyScript::Update() {
+  engine::GameObject* marker = hunterMarker.Get();
+  if (!marker) return;
+  const bool shown = hunting();
+  if (marker->activeSelf() != shown) marker->SetActive(shown);
+}
+
 DerbyModeIGM* aiDerbyScript::Manager() {
   if (!gamescript_) gamescript_ = world().FindObjectOfType<DerbyModeIGM>();
   return gamescript_.Get();
@@ -52,6 +66,7 @@ void aiDerbyScript::Effects() {
 void aiDerbyScript::OnCollisionEnter(const engine::Collision& collision) {
   DerbyModeIGM* manager = Manager();
   if (vehicleDestroyed || (manager && manager->GameFinished) || collision.tag != kPlayerTag) return;
+  const bool scores = !manager || manager->PlayerCanScore();
   if (!debounce_.Begins(collision.gameObject, time().time)) {
     // The same shove: the tick goes on where it was.
     time_ = timeBeforeParting_;
@@ -62,7 +77,7 @@ void aiDerbyScript::OnCollisionEnter(const engine::Collision& collision) {
     driver->navigationMode = engine::AIDriver::NavigationMode::FollowWaypoints;
     if (manager) manager->StartChasing();
   }
-  if (collision.colliderName.find(kPlayerName) == std::string::npos) return;
+  if (collision.colliderName.find(kPlayerName) == std::string::npos || !scores) return;
   if (Health <= 0) {
     Wreck(WreckVariant::kA, &collision);
     return;
@@ -73,6 +88,8 @@ void aiDerbyScript::OnCollisionEnter(const engine::Collision& collision) {
 
 void aiDerbyScript::OnCollisionStay(const engine::Collision& collision) {
   if (vehicleDestroyed || collision.tag != kPlayerTag) return;
+  // The tick stops with the result (and while the player is frozen at time up) like the first touch.
+  if (DerbyModeIGM* manager = Manager(); manager && !manager->PlayerCanScore()) return;
   if (!PlayerHitting_) {
     PlayerHitting_ = true;
     CancelScheduled("Cancelscore");
@@ -100,7 +117,8 @@ void aiDerbyScript::Cancelscore() { PlayerHitting_ = false; }
 
 void aiDerbyScript::OnTriggerEnter(engine::Component& otherCollider) {
   if (vehicleDestroyed || !otherCollider.gameObject().CompareTag(kOutOfBoundsTag)) return;
-  if (!PlayerHitting_)
+  DerbyModeIGM* manager = Manager();
+  if (!PlayerHitting_ || (manager && !manager->PlayerCanScore()))
     Respawn();
   else
     Wreck(WreckVariant::kC, nullptr);

@@ -46,8 +46,12 @@ class aiDerbyScript : public engine::Component {  // NOLINT(readability-identifi
   // Played on each damaging hit and at the wreck (clip names for the mixer).
   engine::Handle<engine::AudioSource> impactSound;
   engine::Handle<engine::AudioSource> blastSound;
+  // "HunterMarker": shown over the car while it hunts the player.
+  engine::Handle<engine::GameObject> hunterMarker;
 
   void Start() override;
+  // The hunter marker follows the driver's mode.
+  void Update() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
   void OnCollisionStay(const engine::Collision& collision) override;
   void OnCollisionExit(const engine::Collision& collision) override;
@@ -64,6 +68,8 @@ class aiDerbyScript : public engine::Component {  // NOLINT(readability-identifi
   float fillamount() const { return fillamount_; }
   bool playerHitting() const { return PlayerHitting_; }
   float tickTime() const { return time_; }
+  // In play and hunting the player, in a round without its result.
+  bool hunting();
 
  private:
   DerbyModeIGM* Manager();

@@ -287,7 +287,12 @@ void DerbyModeIGM::CalculateTime() {
 void DerbyModeIGM::PollReward() {
   engine::ProgressStore& store = Store(world());
   const int32_t reward = store.GetInt(kRewardIsWacthed, 0);
-  if (reward == 1) {
+  if (reward == 1 && GameFinished) {
+    // Wrecked while the video played: the round is lost, the time comes too late.
+    store.SetInt(kRewardIsWacthed, 0);
+  } else if (reward == 1) {
+    extraTimeGiven_ = true;
+    timeUp_ = false;
     ShowObjects();
     useTimer = true;
     timer += kExtraTimeSeconds;
@@ -321,6 +326,11 @@ void DerbyModeIGM::chasePlayer() {
 // --- cars and the player ------------------------------------------------------------------
 
 void DerbyModeIGM::RemoveCar(engine::GameObject& car) {
+  // Once won or lost a round stays so: a late wreck pays nothing and shows nothing.
+  if (GameFinished) {
+    engine::LogInfo("DerbyModeIGM: '{}' wrecked after the result; not counted", car.name());
+    return;
+  }
   auto it = std::find(AICar.begin(), AICar.end(), engine::Handle<engine::GameObject>(&car));
   if (it != AICar.end()) AICar.erase(it);
   engine::LogInfo("DerbyModeIGM: '{}' wrecked, {} left", car.name(), AICar.size());
@@ -337,6 +347,7 @@ void DerbyModeIGM::LevelFinished() {
   GameFinished = true;
   if (MissionFailPanel && MissionFailPanel->activeSelf()) MissionFailPanel->SetActive(false);
   HideObjects();
+  StopTheRound();
   Schedule("ShowLevelComplete", kLevelCompleteDelay, [this] { ShowLevelComplete(); });
 }
 
@@ -362,6 +373,10 @@ void DerbyModeIGM::UnlockNextLevel() {
 }
 
 void DerbyModeIGM::playerHit() {
+  if (GameFinished) return;
+  // One exit costs one chance, whichever of the car's boxes reach the trigger.
+  if (time().time < exitGraceUntil_) return;
+  exitGraceUntil_ = time().time + kExitGraceSeconds;
   if (TotalChancesleft <= 0) {
     MissionFail();
     return;
@@ -379,8 +394,9 @@ void DerbyModeIGM::playerHit() {
 }
 
 void DerbyModeIGM::MissionFail() {
-  // A second cause (a wreck after the chances ran out) must not fail the level twice.
-  if (missionFailed_) return;
+  // A second cause (a wreck after the chances ran out) must not fail the level twice, and a
+  // won round is not lost afterwards.
+  if (missionFailed_ || GameFinished) return;
   missionFailed_ = true;
   engine::LogInfo("DerbyModeIGM: the player's car is out of arena {}", currentLevel);
   if (StartRaceText) {
@@ -392,6 +408,20 @@ void DerbyModeIGM::MissionFail() {
   StartRoutine(ShowMissionFail());
   HideObjects();
   GameFinished = true;
+  // One result on screen: the loss replaces the time-up panel and its offer.
+  timeUp_ = false;
+  SetActive(timeFinishedPanel, false);
+  SetActive(noRewardPanel, false);
+  StopTheRound();
+}
+
+void DerbyModeIGM::StopTheRound() {
+  CancelScheduled("chasePlayer");
+  if (Player)
+    if (auto* controller = Player->GetComponent<engine::CarController>()) controller->canControl = false;
+  // Every driver, also the last car's, which has just left AICar.
+  for (engine::AIDriver* driver : world().FindObjectsOfType<engine::AIDriver>())
+    driver->navigationMode = engine::AIDriver::NavigationMode::FollowWaypoints;
 }
 
 engine::Routine DerbyModeIGM::ShowMissionFail() {
@@ -412,7 +442,9 @@ void DerbyModeIGM::showCarckPanel() {
 void DerbyModeIGM::HideCrackPanel() { SetActive(CrackPanel, false); }
 
 void DerbyModeIGM::TimeFinished() {
-  SetActive(WatchVideoButton, RewardedVideoAvailable());
+  timeUp_ = true;
+  // The video buys extra time once a round; the second time-up offers none.
+  SetActive(WatchVideoButton, !extraTimeGiven_ && RewardedVideoAvailable());
   SetActive(timeFinishedPanel, true);
   useTimer = false;
   HideObjects();
@@ -481,6 +513,7 @@ bool DerbyModeIGM::RewardedVideoAvailable() {
 }
 
 void DerbyModeIGM::WatchVideoForTime() {
+  if (extraTimeGiven_ || !timeUp_) return;
   if (!RewardedVideoAvailable()) {
     Store(world()).SetInt(kRewardIsWacthed, 2);
     // Asks for a video to be ready next time.

@@ -31,6 +31,9 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
   static constexpr float kChaseHandOverDelay = 2;
   static constexpr float kExtraTimeSeconds = 60;
   static constexpr int kMessageFontSize = 34;
+  // After a return to the start, further reports of the same exit (another box of the car in
+  // the trigger, entries queued in the same step) are ignored this long.
+  static constexpr float kExitGraceSeconds = 0.5f;
 
   // --- scene-set ------------------------------------------------------------
   std::vector<engine::MaterialRef> Skyboxes;
@@ -139,6 +142,11 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
 
   // The arena record in play, or null.
   LevelDataDerbyModeScript* ActiveRecord() const;
+  // Whether hits on the AI cars count: not after the result, nor while the player's car is
+  // frozen behind the time-up panel.
+  bool PlayerCanScore() const { return !GameFinished && !timeUp_; }
+  bool timeUp() const { return timeUp_; }
+  bool extraTimeGiven() const { return extraTimeGiven_; }
   bool startGame() const { return startGame_; }
   bool useSteeringWheel() const { return useSteeringWheel_; }
   int rand() const { return rand_; }
@@ -162,6 +170,8 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
   engine::Routine SpawnHealthObject();
   engine::Routine ShowMissionFail();
   engine::Routine HideText();
+  // The round has its result: the player's car stands on its hand brake, no car hunts it.
+  void StopTheRound();
 
   engine::MaterialRef currentSkybox_;
   engine::Handle<engine::GameObject> spawnPoint_;
@@ -174,6 +184,9 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
   engine::Handle<engine::GameObject> healthPickUp_;
   bool startTheRaceCalled_ = false;
   bool missionFailed_ = false;
+  bool timeUp_ = false;
+  bool extraTimeGiven_ = false;
+  double exitGraceUntil_ = -1;
 };
 
 }  // namespace airtime

@@ -74,6 +74,8 @@ void PlayerDerbyScript::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void PlayerDerbyScript::DamageStep(const engine::Collision& collision) {
+  // A result is final: a won round is not wrecked afterwards.
+  if (DerbyModeIGM* manager = Manager(); manager && manager->GameFinished) return;
   if (Health < 1) {
     if (!vehicleDestroyed) Wreck(collision);
     return;

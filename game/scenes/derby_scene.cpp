@@ -34,6 +34,7 @@
 #include "game/derby/derby_steering.h"
 #include "game/derby/derby_tags.h"
 #include "game/derby/follow_target.h"
+#include "game/derby/hunter_pointers.h"
 #include "game/derby/player_derby_script.h"
 #include "game/scenes/scene_objects.h"
 #include "game/scenes/scene_table.h"
@@ -54,7 +55,8 @@ constexpr const char* kPickUpTemplate = "HealthPickUp";
 constexpr float kOutOfBoundsGap = 1.0f;  // between the floor's edge and its trigger
 constexpr float kOutOfBoundsReach = 30;
 constexpr engine::Color kButtonColor{0.16f, 0.36f, 0.66f, 0.95f};
-constexpr engine::Color kControlColor{1.0f, 1.0f, 1.0f, 0.35f};
+// Dark glass under white captions: readable on sand and concrete as on asphalt.
+constexpr engine::Color kControlColor{0.06f, 0.07f, 0.1f, 0.58f};
 
 std::string PlayerCarTemplate(int i) { return "DerbyCar" + std::to_string(i); }
 std::string OpponentCarTemplate(int i) { return "OpponentCar" + std::to_string(i); }
@@ -161,6 +163,24 @@ GameObject& BuildPlayerCar(engine::World& world, int index) {
   return car;
 }
 
+// A red diamond on a post over the roof, seen from across the arena: this car is after you.
+GameObject& HunterMarker(engine::World& world, GameObject& car) {
+  GameObject& marker = Obj(world, "HunterMarker", &car, false);
+  marker.transform().SetLocalPosition({0, 4.2f, 0});  // above the car's floating health bar
+  GameObject& gem = Obj(world, "HunterGem", &marker);
+  gem.transform().SetLocalRotation(engine::Quat::Euler({45, 0, 45}));
+  auto& look = gem.AddComponent<engine::MeshRenderer>();
+  look.size = {1.2f, 1.2f, 1.2f};
+  look.color = {1.0f, 0.1f, 0.05f, 1};
+  GameObject& post = Obj(world, "HunterPost", &marker);
+  post.transform().SetLocalPosition({0, -1.2f, 0});
+  auto& postLook = post.AddComponent<engine::MeshRenderer>();
+  postLook.shape = engine::MeshShape::kCylinder;
+  postLook.size = {0.15f, 1.0f, 0.15f};
+  postLook.color = {1.0f, 0.85f, 0.2f, 1};
+  return marker;
+}
+
 GameObject& BuildOpponentCar(engine::World& world, int index) {
   static constexpr engine::Color kColors[] = {{0.85f, 0.2f, 0.15f, 1},  {0.95f, 0.6f, 0.1f, 1}, {0.3f, 0.7f, 0.25f, 1},
                                               {0.6f, 0.25f, 0.7f, 1},   {0.9f, 0.85f, 0.2f, 1}, {0.2f, 0.7f, 0.7f, 1},
@@ -176,6 +196,7 @@ GameObject& BuildOpponentCar(engine::World& world, int index) {
   script.SmokeBlast = Effect(world, "SmokeBlast", car, engine::ParticleKind::kBlast, {0, 1, 0});
   script.impactSound = Sound(world, "ImpactSound", &car, "derby_impact");
   script.blastSound = Sound(world, "BlastSound", &car, "derby_blast");
+  script.hunterMarker = HunterMarker(world, car);
   art::AddCarSounds(world, car);
   SetLayerInChildren(car, DerbyModeIGM::kOpponentLayer);
   return car;
@@ -241,6 +262,35 @@ void OutOfBounds(engine::World& world, GameObject& parent, std::string name, Vec
   box.SetIsTrigger(true);
 }
 
+// The floor's edge as a driver sees it coming: a red band with white kerb blocks just
+// inside it, flat (no collider), so the drop is plain from the seat before a wheel is over it.
+void ArenaRim(engine::World& world, GameObject& root, float width, float depth) {
+  constexpr float kBand = 1.4f, kThick = 0.05f, kBlock = 2.0f, kEvery = 4.0f;
+  GameObject& rim = Obj(world, "ArenaRim", &root);
+  auto strip = [&](std::string name, Vec3 at, Vec3 size, engine::Color color) {
+    GameObject& o = Obj(world, std::move(name), &rim);
+    o.transform().SetPosition(at);
+    auto& look = o.AddComponent<engine::MeshRenderer>();
+    look.size = size;
+    look.color = color;
+  };
+  const engine::Color red{0.85f, 0.08f, 0.06f, 1}, white{0.96f, 0.96f, 0.94f, 1};
+  const float hw = width / 2, hd = depth / 2, y = kThick / 2;
+  strip("Rim North", {0, y, hd - kBand / 2}, {width, kThick, kBand}, red);
+  strip("Rim South", {0, y, -hd + kBand / 2}, {width, kThick, kBand}, red);
+  strip("Rim East", {hw - kBand / 2, y, 0}, {kBand, kThick, depth - 2 * kBand}, red);
+  strip("Rim West", {-hw + kBand / 2, y, 0}, {kBand, kThick, depth - 2 * kBand}, red);
+  int n = 0;
+  for (float x = -hw + kEvery / 2; x < hw - kBlock / 2; x += kEvery) {
+    strip("Kerb " + std::to_string(n++), {x, y * 1.5f, hd - kBand / 2}, {kBlock, kThick * 1.5f, kBand}, white);
+    strip("Kerb " + std::to_string(n++), {x, y * 1.5f, -hd + kBand / 2}, {kBlock, kThick * 1.5f, kBand}, white);
+  }
+  for (float z = -hd + kEvery / 2; z < hd - kBlock / 2; z += kEvery) {
+    strip("Kerb " + std::to_string(n++), {hw - kBand / 2, y * 1.5f, z}, {kBand, kThick * 1.5f, kBlock}, white);
+    strip("Kerb " + std::to_string(n++), {-hw + kBand / 2, y * 1.5f, z}, {kBand, kThick * 1.5f, kBlock}, white);
+  }
+}
+
 // One arena under `levels`, inactive; its floor's renderer goes to `floors`.
 Handle<LevelDataDerbyModeScript> BuildArena(engine::World& world, GameObject& levels, const ArenaData& a, int index,
                                             std::vector<Handle<engine::MeshRenderer>>& floors) {
@@ -267,6 +317,8 @@ Handle<LevelDataDerbyModeScript> BuildArena(engine::World& world, GameObject& le
   GameObject& pit = Obj(world, "Pit", &root);
   pit.transform().SetPosition({0, -40, 0});
   pit.AddComponent<engine::BoxCollider>().SetSize({a.floorWidth + 200, 1, a.floorDepth + 200});
+
+  ArenaRim(world, root, a.floorWidth, a.floorDepth);
 
   for (const auto* blocks : {&a.walls, &a.hazards})
     for (const ArenaBlock& b : *blocks) bounds.obstacles.push_back({b.x, b.z, 0.5f * std::hypot(b.width, b.depth)});
@@ -462,6 +514,11 @@ void BuildDerbySceneFrom(engine::World& world, const std::vector<std::optional<A
   Place(manager.StartRaceText->gameObject(), kCentre, {800, 140}, {0, -80});
   manager.StartRaceText->fontSize = 96;
   Place(StartButton(world, hud, m), kBottom, {300, 90}, {0, -120});
+  GameObject& pointers = Obj(world, "HunterPointers", &hud);
+  engine::RectOf(pointers).Stretch();
+  auto& hunterPointers = pointers.AddComponent<HunterPointers>();
+  hunterPointers.manager = m;
+  hunterPointers.cameraObject = cameraObject;
 
   GameObject& pausePanel = Obj(world, "PausePanel", &canvas, false);
   manager.PausePanel = pausePanel;

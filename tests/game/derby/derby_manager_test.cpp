@@ -83,6 +83,7 @@ TEST(DerbyModeIGM, TwoExitsPutTheCarBackAndTheThirdFails) {
     EXPECT_LT((derby.player().transform().position() - start).Length(), 0.01f);
     EXPECT_EQ(derby.game->TextOf("ChancesLeftText"), std::to_string(2 - exit));
     EXPECT_FALSE(m.GameFinished);
+    derby.game->Seconds(1);  // back on the floor before the next exit
   }
   derby.playerScript().OnTriggerEnter(derby.Trigger("collider"));
   EXPECT_TRUE(m.GameFinished);
