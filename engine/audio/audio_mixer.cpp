@@ -421,6 +421,14 @@ int AudioMixer::PlayingCount() const {
   return n;
 }
 
+Vec3 AudioMixer::listenerPosition() const {
+  if (!impl_->context) return {};
+  impl_->lib->alcMakeContextCurrent(impl_->context);
+  ALfloat p[3] = {0, 0, 0};
+  impl_->lib->alGetListenerfv(AL_POSITION, p);
+  return {p[0], p[1], -p[2]};
+}
+
 void AudioMixer::Sync() { impl_->Sync(impl_->world.time().unscaledDeltaTime); }
 
 std::vector<float> AudioMixer::Render(int frames) {
@@ -431,7 +439,7 @@ std::vector<float> AudioMixer::Render(int frames) {
 
 const std::vector<int16_t>& AudioMixer::recorded() const { return impl_->record; }
 
-void AudioMixer::Update(float /*dt*/) {
+void AudioMixer::LateUpdate(float /*dt*/) {
   Sync();
   if (impl_->options.recordFile.empty() || !impl_->renderSamples || !impl_->context) return;
   impl_->recordDebt += impl_->world.time().unscaledDeltaTime * impl_->rate;

@@ -53,15 +53,18 @@ class AudioMixer : public WorldSystem {
   int sampleRate() const;
   // Sources OpenAL is playing now, one-shots included.
   int PlayingCount() const;
+  // Where OpenAL has the listener now (our axes); the origin when nothing is mixed.
+  Vec3 listenerPosition() const;
 
-  // Hands the sources' state to OpenAL; runs every frame.
+  // Hands the sources' state to OpenAL; runs every frame after the late
+  // updates, so the listener has the camera where this frame left it.
   void Sync();
   // Loopback only: mixes `frames` stereo frames (interleaved, -1..1) from now on.
   std::vector<float> Render(int frames);
   // Loopback recording: what has been mixed into the record so far.
   const std::vector<int16_t>& recorded() const;
 
-  void Update(float dt) override;
+  void LateUpdate(float dt) override;
 
  private:
   struct Impl;

@@ -20,6 +20,7 @@ namespace engine {
   X(alGenBuffers, LPALGENBUFFERS)                   \
   X(alGenSources, LPALGENSOURCES)                   \
   X(alGetError, LPALGETERROR)                       \
+  X(alGetListenerfv, LPALGETLISTENERFV)             \
   X(alGetSourcei, LPALGETSOURCEI)                   \
   X(alListenerf, LPALLISTENERF)                     \
   X(alListenerfv, LPALLISTENERFV)                   \

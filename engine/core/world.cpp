@@ -90,6 +90,7 @@ void World::Frame(double realDt) {
   }
 
   WalkHook(2, "LateUpdate", &Component::LateUpdate);
+  for (WorldSystem* sys : systems_) sys->LateUpdate(time_.deltaTime);
 
   FlushDestroyed();
   if (pendingLoad_.scene && pendingLoad_.dueFrame <= time_.frameCount) {

@@ -9,7 +9,8 @@
 //      each system's AfterFixedStep (the contact messages go out)
 //   3. pending Starts, then Update of every live component; systems' Update
 //   4. scheduled calls that are due, then waiting routines that are due
-//   5. LateUpdate
+//   5. LateUpdate, then systems' LateUpdate (the audio listener takes the
+//      camera where the late updates left it)
 //   6. deferred destruction, then a requested scene load
 // Nothing is destroyed while a list is being walked.
 // While suspended (the app in the background, a full-screen ad over it) the
@@ -48,6 +49,8 @@ class WorldSystem {
   // from outside any system's step.
   virtual void AfterFixedStep() {}
   virtual void Update(float /*dt*/) {}
+  // After every component's LateUpdate: the frame's poses are final.
+  virtual void LateUpdate(float /*dt*/) {}
   // Before a scene's objects are destroyed, and after the next one is built.
   virtual void BeforeSceneUnload() {}
   virtual void AfterSceneLoad() {}

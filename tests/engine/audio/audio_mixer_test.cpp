@@ -134,6 +134,27 @@ TEST_F(Mixer, SourceOnTheCameraRightIsLouderOnTheRight) {
   EXPECT_GT(behind.left, behind.right * 1.5);
 }
 
+// A camera rig places the camera in LateUpdate, as the bike's does.
+class LateRig : public Component {
+ public:
+  void LateUpdate() override {
+    ++frames;
+    transform().SetPosition({10.0f * frames, 1, -3});
+  }
+  int frames = 0;
+};
+
+TEST_F(Mixer, ListenerHasThisFramesCameraPoseAfterTheLateUpdates) {
+  auto& rig = camera->AddComponent<LateRig>();
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    const Vec3 heard = mixer->listenerPosition();
+    EXPECT_EQ(heard, camera->transform().position()) << "frame " << rig.frames << ": the listener is at ("
+                                                      << heard.x << ", " << heard.y << ", " << heard.z << ")";
+  }
+  EXPECT_EQ(rig.frames, 3);
+}
+
 TEST_F(Mixer, DopplerRaisesAnApproachingSourceAndLowersAReceding) {
   AudioSource& s = Source({0, 0, 40}, true);
   s.minDistance = 100;  // one loudness all along
