@@ -15,6 +15,7 @@
 #include "game/race/race_mode_igm.h"
 #include "game/scenes/save_notice.h"
 #include "game/scenes/scene_table.h"
+#include "game/stunt/old_bike_flag.h"
 #include "game/startup/start_scene_script.h"
 
 namespace airtime {
@@ -30,6 +31,7 @@ void InstallGame(engine::World& world, GameConfig config) {
   if (!config.dataDir.empty())
     world.AddService(std::make_unique<engine::EventAnalytics>(config.dataDir, config.analyticsMode));
   world.AddService(std::make_unique<engine::AudioListenerState>());
+  world.AddService(std::make_unique<OldBikeFlag>());
   world.AddService(std::make_unique<engine::AudioSourceList>());
   art::RegisterGameSounds(world.AddService(std::make_unique<engine::ClipLibrary>()));
   if (config.audio.output != engine::AudioOutput::kNone || !config.audio.silentReason.empty())

@@ -8,7 +8,7 @@
 #include "engine/vehicles/bike_controller.h"
 #include "game/stunt/autopilot_pace.h"
 #include "game/stunt/ingame_manager.h"
-#include "game/stunt/levels_handler_new.h"
+#include "game/stunt/old_bike_flag.h"
 #include "game/stunt/player_script.h"
 
 namespace airtime {
@@ -48,7 +48,7 @@ void JumpSpeedSign::Update() {
   const LevelPathSpeeds* speeds = record ? record->GetComponent<LevelPathSpeeds>() : nullptr;
   const engine::BikeController* bike = rider ? rider->BikeScript.Get() : nullptr;
   // A bike too old for the level flies no flips: the sign has nothing to say.
-  if (speeds && bike && !LevelsHandlerNew::showOldBike && !manager->GameFinished) {
+  if (speeds && bike && !OldBikeFlag::Of(world()).showOldBike && !manager->GameFinished) {
     const engine::Vec3 at = rider->transform().position();
     for (const TakeOff& t : speeds->takeOffs) {
       if (rider->counter != t.pointAfter && rider->counter != t.pointAfter - 1) continue;

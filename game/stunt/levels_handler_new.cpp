@@ -7,10 +7,9 @@
 #include "game/progress/progress_rules.h"
 #include "game/progress/world_services.h"
 #include "game/stunt/ingame_manager.h"
+#include "game/stunt/old_bike_flag.h"
 
 namespace airtime {
-
-bool LevelsHandlerNew::showOldBike = false;
 
 namespace {
 
@@ -55,6 +54,7 @@ void LevelsHandlerNew::Check() {
   const int level = InGMScript ? InGMScript->CareerLevelToPlay() : store.GetInt(kCurrentLevel, 2);
   const int selected = store.GetInt(kSelectedVehicle, 0);
   const std::optional<BikeUpgradeRule> rule = BikeUpgradeRuleFor(level, selected);
+  bool& showOldBike = OldBikeFlag::Of(world()).showOldBike;
   if (!rule) {
     showOldBike = false;
     SetActive(NewBikeInfoTxt, false);

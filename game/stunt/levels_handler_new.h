@@ -26,9 +26,6 @@ std::optional<BikeUpgradeRule> BikeUpgradeRuleFor(int level, int selected);
 
 class LevelsHandlerNew : public engine::Component {
  public:
-  // The old-bike flag read by the rider; kept across scene loads until the next check.
-  static bool showOldBike;
-
   std::vector<engine::Handle<engine::GameObject>> objects;
   std::vector<engine::Handle<engine::GameObject>> toActivate;
   engine::Handle<IngameManager> InGMScript;

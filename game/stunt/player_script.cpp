@@ -20,6 +20,7 @@
 #include "game/stunt/ingame_manager.h"
 #include "game/stunt/jump_cam_handler.h"
 #include "game/stunt/levels_handler_new.h"
+#include "game/stunt/old_bike_flag.h"
 #include "game/stunt/look_at_target.h"
 #include "game/stunt/old_bike_handler.h"
 
@@ -231,7 +232,7 @@ void PlayerScript::OnTriggerEnter(engine::Component& otherCollider) {
   if (tag == "flip5") StartRoutine(anim("stunt3"));
   if (tag == "flip6") StartRoutine(anim("stunt4"));
   if (tag == "oldbike") {
-    if (LevelsHandlerNew::showOldBike) {
+    if (OldBikeFlag::Of(world()).showOldBike) {
       if (managerScript) SetActive(managerScript->oldBikePanel, true);
     } else {
       Respawn();
@@ -258,7 +259,7 @@ void PlayerScript::OnTriggerEnter(engine::Component& otherCollider) {
 // --- flips ---------------------------------------------------------------------------
 
 void PlayerScript::RotateUpBike() {
-  if (LevelsHandlerNew::showOldBike) return;
+  if (OldBikeFlag::Of(world()).showOldBike) return;
   auto& tweens = engine::TweenSystem::Of(world());
   tweens.LocalRotateLiteral(transform(), {-350, 0, 0}, 1.0f, /*headingNearStart=*/true);
   tweens.DelayedCall(
@@ -266,7 +267,7 @@ void PlayerScript::RotateUpBike() {
 }
 
 void PlayerScript::RotateRightBike() {
-  if (LevelsHandlerNew::showOldBike) return;
+  if (OldBikeFlag::Of(world()).showOldBike) return;
   world().SetTimeScale(0.8f);
   auto& tweens = engine::TweenSystem::Of(world());
   tweens.LocalRotateLiteral(transform(), {-320, 360, 0}, 1.5f, /*headingNearStart=*/true);
@@ -326,7 +327,7 @@ void PlayerScript::SetRiderBool(const char* parameter, bool value) {
 }
 
 engine::Routine PlayerScript::anim(const char* parameter) {
-  if (LevelsHandlerNew::showOldBike) co_return;
+  if (OldBikeFlag::Of(world()).showOldBike) co_return;
   SetRiderPose(false, false);
   SetRiderBool(parameter, true);
   co_await engine::WaitSeconds{kTrickSeconds};

@@ -18,7 +18,7 @@
 #include "engine/ui/renderer.h"
 #include "game/art/game_art.h"
 #include "game/scenes/stunt_scenes.h"
-#include "game/stunt/levels_handler_new.h"
+#include "game/stunt/old_bike_flag.h"
 #include "tests/game/race/race_fixture.h"
 #include "tests/game/stunt/stunt_fixture.h"
 #include "tests/support/human_rider.h"
@@ -139,7 +139,7 @@ TEST_P(CameraClearance, NoDrawnObjectWithinTheNearRangeFromIntroToFinish) {
                         {"car4", 1},
                         {"TotalPoints", 100000}});
   g.Begin();
-  ASSERT_FALSE(LevelsHandlerNew::showOldBike);
+  ASSERT_FALSE(OldBikeFlag::Of(g.world()).showOldBike);
   IngameManager& m = g.manager();
   const double dt = g.world().time().fixedDeltaTime;
   std::vector<engine::Vec3> road = {m.spawnPoint->transform().position()};

@@ -57,7 +57,7 @@ TEST_P(UpgradeCheck, AtCareerStart) {
   if (*c.ownedKey) {
     EXPECT_EQ(g.Key(c.ownedKey), 1);
   }
-  EXPECT_EQ(LevelsHandlerNew::showOldBike, c.oldBike);
+  EXPECT_EQ(OldBikeFlag::Of(g.world()).showOldBike, c.oldBike);
   EXPECT_EQ(g.game->IsActive("NewBikeInfoTxt"), c.notice);
   EXPECT_EQ(g.game->IsActive("NewBikeViewCam"), c.notice);
   EXPECT_EQ(g.game->IsActive("PointsInfoTxt"), c.pointsInfo);
@@ -187,13 +187,17 @@ TEST(UpgradeCheck, ALentBikeIsSelectedFreeAtTheNextStart) {
 TEST(UpgradeCheck, TheOldBikeFlagOutlivesTheSceneIntoScenesWithoutACheck) {
   StuntGame g("2", {{"CurrentLevel", 9}, {"SelectedVehicle", 1}});
   g.Begin();
-  ASSERT_TRUE(LevelsHandlerNew::showOldBike);
+  ASSERT_TRUE(OldBikeFlag::Of(g.world()).showOldBike);
   ASSERT_TRUE(g.game->Load("FreeMode"));
   g.game->Frames(1);
-  EXPECT_TRUE(LevelsHandlerNew::showOldBike);
+  EXPECT_TRUE(OldBikeFlag::Of(g.world()).showOldBike);
   g.EnterNew("flip");
   g.game->Seconds(1.6);
   EXPECT_FALSE(g.rider().Startfliping) << "flips do nothing while the flag is set";
+  // A new launch is a new game: the flag does not come with it.
+  StuntGame relaunched("FreeMode");
+  relaunched.Begin();
+  EXPECT_FALSE(OldBikeFlag::Of(relaunched.world()).showOldBike);
 }
 
 struct OldBikeBuyCase {
@@ -206,7 +210,7 @@ class OldBikePanelBuy : public ::testing::TestWithParam<OldBikeBuyCase> {};
 TEST_P(OldBikePanelBuy, GoesToTheMenuAskingForTheNextBikeWhileThereIsOne) {
   StuntGame g("FreeMode", {{"SelectedVehicle", GetParam().selected}});
   g.Begin();
-  LevelsHandlerNew::showOldBike = true;
+  OldBikeFlag::Of(g.world()).showOldBike = true;
   g.EnterNew("oldbike");
   g.game->Frames(1);
   ASSERT_TRUE(g.game->Click("buyBtnClick"));

@@ -18,6 +18,7 @@
 #include "game/progress/progress_rules.h"
 #include "game/scenes/stunt_scenes.h"
 #include "game/stunt/levels_handler_new.h"
+#include "game/stunt/old_bike_flag.h"
 #include "game/stunt/stunt_manager_base.h"
 #include "tests/game/stunt/stunt_fixture.h"
 #include "tests/support/human_rider.h"
@@ -81,7 +82,7 @@ TEST_P(HumanRides, FinishesWithinTheTimerOnTheBikeTheCareerGives) {
   StuntGame g(l.scene, keys);
   g.Begin();
   IngameManager& m = g.manager();
-  ASSERT_FALSE(LevelsHandlerNew::showOldBike) << "the career brings a bike good enough";
+  ASSERT_FALSE(OldBikeFlag::Of(g.world()).showOldBike) << "the career brings a bike good enough";
 
   std::vector<engine::Vec3> road = {m.spawnPoint->transform().position()};
   for (const auto& p : g.rider().path) road.push_back(p->transform().position());

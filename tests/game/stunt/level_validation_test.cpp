@@ -23,6 +23,7 @@
 #include "game/stunt/autopilot_pace.h"
 #include "game/stunt/level_course.h"
 #include "game/stunt/levels_handler_new.h"
+#include "game/stunt/old_bike_flag.h"
 #include "tests/game/stunt/stunt_fixture.h"
 
 namespace airtime::test {
@@ -171,7 +172,7 @@ TEST_P(AutopilotRides, FromSpawnToFinishWithinTheTimer) {
   g.Begin();
   IngameManager& m = g.manager();
   ASSERT_EQ(m.currentLevel, l.level);
-  ASSERT_FALSE(LevelsHandlerNew::showOldBike);
+  ASSERT_FALSE(OldBikeFlag::Of(g.world()).showOldBike);
   if (career) {
     const auto rule = BikeUpgradeRuleFor(l.level, bike);
     const int expected = rule ? rule->bike : bike;
@@ -287,7 +288,7 @@ TEST_P(ThrottleHeld, NeverLeavesTheBikeStandingOnTheCareerLevels) {
       "2",
       Owning(bike, {{"CurrentLevel", c.level}, {"SelectedVehicle", bike}, {"TotalPoints", c.oldBike ? 0 : 100000}}));
   g.Begin();
-  ASSERT_EQ(LevelsHandlerNew::showOldBike, c.oldBike);
+  ASSERT_EQ(OldBikeFlag::Of(g.world()).showOldBike, c.oldBike);
   auto* pilot = g.bike().GetComponent<engine::BikeAutopilot>();
   ASSERT_NE(pilot, nullptr);
   pilot->onlyWithAutopilotInput = false;

@@ -202,7 +202,7 @@ TEST(StuntFlips, TheBackwardLoopHasNoZoneButFlipsWhenCalled) {
   StuntGame g("2", CareerLevel(5));
   g.Begin();
   g.HoldStill();
-  LevelsHandlerNew::showOldBike = true;  // not tested by this flip
+  OldBikeFlag::Of(g.world()).showOldBike = true;  // not tested by this flip
   g.rider().RotateDownBike();
   g.game->Seconds(0.5);
   EXPECT_LT(AngleTo(g.bike(), {180, 0, 0}), 0.5f);
@@ -298,7 +298,7 @@ TEST(OldBikeFlag, StopsFlipsAndTricksAndTurnsOldBikeZonesIntoThePanel) {
   StuntGame g("FreeMode");
   g.Begin();
   g.HoldStill();
-  LevelsHandlerNew::showOldBike = true;
+  OldBikeFlag::Of(g.world()).showOldBike = true;
   auto& animator = *g.rider().Character->GetComponent<engine::Animator>();
   for (const char* tag : {"flip", "flip3", "flip2", "flip4", "flip5", "flip6"}) g.EnterNew(tag);
   EXPECT_FLOAT_EQ(g.world().timeScale(), 1.0f);

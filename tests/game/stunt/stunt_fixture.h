@@ -19,6 +19,7 @@
 #include "game/scenes/stunt_scenes.h"
 #include "game/stunt/ingame_manager.h"
 #include "game/stunt/levels_handler_new.h"
+#include "game/stunt/old_bike_flag.h"
 #include "game/stunt/player_script.h"
 #include "tests/support/scene_test_context.h"
 
@@ -33,7 +34,6 @@ using Keys = std::vector<std::pair<std::string, int32_t>>;
 class StuntGame {
  public:
   explicit StuntGame(std::string_view scene, Keys keys = {}, int memoryMb = 4096, bool online = true) {
-    LevelsHandlerNew::showOldBike = false;
     SceneTestOptions options;
     options.keys = std::move(keys);
     options.device.systemMemoryMb = memoryMb;
