@@ -21,5 +21,4 @@ struct StuckRecovery;
 class AIDriver;
 class WaypointContainer;
 class ChaseCamera;
-class GarageOrbitCamera;
 }  // namespace engine

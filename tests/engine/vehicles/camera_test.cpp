@@ -5,7 +5,6 @@
 #include "engine/vehicles/bike_camera_rig.h"
 #include "engine/vehicles/car_controller.h"
 #include "engine/vehicles/chase_camera.h"
-#include "engine/vehicles/garage_orbit_camera.h"
 #include "engine/vehicles/vehicle_builder.h"
 #include "engine/vehicles/vehicle_math.h"
 #include "tests/engine/vehicles/test_course.h"
@@ -163,41 +162,6 @@ TEST(ChaseCamera, StaysBehindTheCarThroughATurn) {
   EXPECT_LT(Dot(back.Normalized(), car.transform().forward()), -0.95f) << "behind the car's heading";
   EXPECT_GT(Aim(cam, car.transform().position()), 0.98f);
 }
-
-struct OrbitCase {
-  const char* name;
-  bool enableTouch;
-  float dx, dy;
-  float yaw, pitch;  // expected after the drag settles
-};
-
-class GarageOrbit : public ::testing::TestWithParam<OrbitCase> {};
-
-TEST_P(GarageOrbit, DragsOrbitOnlyWithEnableTouch) {
-  const OrbitCase& c = GetParam();
-  engine::World world;
-  GameObject& model = world.CreateObject("Model");
-  model.transform().SetPosition({1, 0, 2});
-  auto& orbit = world.CreateObject("GarageCamera").AddComponent<engine::GarageOrbitCamera>();
-  orbit.target = model;
-  orbit.SetAngles(0, 20);
-  orbit.EnableTouch = c.enableTouch;
-  orbit.OnDrag(c.dx, c.dy);
-  for (int i = 0; i < 120; ++i) world.Step();
-  EXPECT_NEAR(orbit.yaw(), c.yaw, 0.01f);
-  EXPECT_NEAR(orbit.pitch(), c.pitch, 0.01f);
-  const Vec3 centre = model.transform().position() + Vec3{0, orbit.targetHeight, 0};
-  EXPECT_NEAR(Distance(orbit.transform().position(), centre), orbit.distance, 1e-3f);
-  EXPECT_GT(Aim(orbit.transform(), centre), 0.9999f);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, GarageOrbit,
-                         ::testing::Values(OrbitCase{"Drag", true, 100, 0, 25, 20},
-                                           OrbitCase{"Locked", false, 100, 40, 0, 20},
-                                           OrbitCase{"PitchDown", true, 0, -40, 0, 30},
-                                           OrbitCase{"PitchClampedHigh", true, 0, -1000, 0, 60},
-                                           OrbitCase{"PitchClampedLow", true, -40, 1000, -10, 5}),
-                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace airtime::test
