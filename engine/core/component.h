@@ -47,7 +47,7 @@ class Component : public Object {
   Transform& transform() const;
   World& world() const;
   const TimeState& time() const;
-  // The object's name, as the design reads `name` on a component.
+  // The name of the object it sits on (a component has no name of its own).
   const std::string& name() const;
 
   bool enabled() const { return enabled_; }

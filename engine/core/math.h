@@ -1,6 +1,6 @@
 #pragma once
-// Small value types for positions, rotations and colours. Rotations follow
-// the design's convention: Euler angles in degrees, applied Z, then X, then Y.
+// Small value types for positions, rotations and colours. Euler angles are in
+// degrees and applied Z, then X, then Y, as scenes and tweens write them.
 
 #include <cmath>
 #include <string>

@@ -88,7 +88,7 @@ class World {
   // Keeps a root object (and its children) across scene loads.
   void DontDestroyOnLoad(GameObject& object);
 
-  // Active objects only, like the design's scene queries.
+  // Active objects only: an inactive object, or one under an inactive parent, is not found.
   GameObject* Find(std::string_view name) const;
   // Any live object with that name, inactive ones too.
   GameObject* FindIncludingInactive(std::string_view name) const;

@@ -129,6 +129,7 @@ class AdsCallerManager : public engine::Component {
   // --- banners -------------------------------------------------------------
   void InitBanner();
   void RequestBanner_2();
+  // InitSamllBanner and InitSamllBannerRight are misspelt on purpose: scenes use this name.
   void InitSamllBanner();
   void InitSamllBannerRight();
   void ShowBanner();

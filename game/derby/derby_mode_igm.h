@@ -40,7 +40,7 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
   bool Rotateskybox = false;
   float skyboxRotationSpeed = 0.5f;
   engine::Handle<engine::ChaseCamera> chaseCamera;
-  // Arena records by level number; entry 0 is never played.
+  // Arena records by level number; entry 0 is never played. The name is misspelt on purpose: scenes use this name.
   std::vector<engine::Handle<LevelDataDerbyModeScript>> LevlesScript;
   // Template names: the player's cars by "SelectedVehicle", AI car k from entry k.
   std::vector<std::string> PlayerVehicles;
@@ -86,7 +86,9 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
   std::vector<engine::MaterialRef> enviornmentMaterial;
 
   // --- engine hooks ---------------------------------------------------------
-  // The scene-start sequence, in the design's order.
+  // Scene start: time scale and listener at 1, player and opponents colliding, a random skybox,
+  // controls, the level record, player and opponent cars, counters, the
+  // in-play items hidden, the sound setting, the first chaser.
   void Start() override;
   // Skybox, the reward poll, then the timer once the countdown has ended.
   void Update() override;
@@ -101,7 +103,7 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
   // The player left the arena: a chance used up (back to the start) or the level lost.
   void playerHit();
   void MissionFail();
-  // The crack overlay for 1 s.
+  // The crack overlay for 1 s; misspelt on purpose: scenes use this name.
   void showCarckPanel();
   void HideCrackPanel();
   // Starts the pick-up routine again.
@@ -159,7 +161,7 @@ class DerbyModeIGM : public engine::Component, public ExtraTimeReceiver {
 
  private:
   void SetControls();
-  void setEnviornment();
+  void setEnviornment();  // misspelt on purpose: scenes use this name
   void SpawnPlayerVehicle();
   void SpawnOpponentVehicle();
   void CheckSound();

@@ -86,8 +86,7 @@ void MainMenuManager::Start() {
   SpawnPlayer();
   SetActive(thanksSaying, false);
   if (auto* listener = world().GetService<engine::AudioListenerState>()) listener->volume = 1.0f;
-  // The design leaves the score report's moment open; here, before the coins are shown,
-  // so that the label already includes what the achievements pay.
+  // Before the coins are shown, so that the label already includes what the achievements pay.
   ReportScore();
   UpdatePoints();
   CheckLockLevels();

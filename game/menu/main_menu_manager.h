@@ -57,11 +57,11 @@ class MainMenuManager : public engine::Component, public RewardListener {
   std::vector<int32_t> CarUnlockingPoints;  // price per vehicle index; entry 0 unused
   engine::Handle<engine::Button> PlayBTN;
   engine::Handle<engine::GameObject> BuyBTN;
-  engine::Handle<engine::GameObject> insufficeintCoinsPanel;
+  engine::Handle<engine::GameObject> insufficeintCoinsPanel;  // misspelt on purpose: scenes use this name
   engine::Handle<engine::GameObject> ColorSelectionPanel;
   engine::Handle<engine::GameObject> NextBtn;
-  engine::Handle<engine::GameObject> PrevoiusBtn;
-  std::vector<engine::MaterialRef> CarsMAterial;  // paint material per vehicle index
+  engine::Handle<engine::GameObject> PrevoiusBtn;  // misspelt on purpose: scenes use this name
+  std::vector<engine::MaterialRef> CarsMAterial;   // paint material per vehicle index
   std::vector<engine::Color> Colors;
   engine::Handle<engine::GameObject> thanksSaying;
   engine::Handle<engine::GameObject> LoadingPanel;
@@ -110,7 +110,9 @@ class MainMenuManager : public engine::Component, public RewardListener {
   static constexpr float kMusicVolumeOn = 0.8f;
   static constexpr float kClickVolumeOn = 1.0f;
 
-  // The start sequence, in the design's order, with the score report before the coins are shown.
+  // Scene start: settings, the next bike to show, the garage model, the score
+  // report (before the coins are shown, so they include what achievements pay),
+  // coins, level locks, the loading cover, the selected vehicle.
   void Start() override;
 
   // --- garage ------------------------------------------------------------

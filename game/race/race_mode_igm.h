@@ -36,7 +36,7 @@ class RaceModeIGM : public engine::Component {
   bool Rotateskybox = false;
   float skyboxRotationSpeed = 0.5f;  // degrees per second of game time
   engine::Handle<engine::BikeCameraRig> cameraRig;
-  // Indexed by level number; entry 0 is never played.
+  // Indexed by level number; entry 0 is never played. The name is misspelt on purpose: scenes use this name.
   std::vector<engine::Handle<LevelDataRaceModeScript>> LevlesScript;
   // Template names: the player's bikes by "SelectedVehicle", opponent k from entry k.
   std::vector<std::string> PlayerVehicles;
@@ -103,7 +103,8 @@ class RaceModeIGM : public engine::Component {
   void Start() override;
   void Update() override;
 
-  // Parts of the scene start, in the order Start runs them.
+  // Parts of the scene start, in the order Start runs them. setEnviornment is
+  // misspelt on purpose: scenes use this name.
   void setEnviornment();
   void SpawnPlayerVehicle();
   void SpawnOpponentVehicle();

@@ -1,5 +1,6 @@
 #pragma once
-// The consent-form flow: lets the consent SDK decide whether its own form
+// The consent-form flow (the file and class names are misspelt on purpose:
+// scenes use them): lets the consent SDK decide whether its own form
 // must be shown, and shows it. The SDK answers on its thread; each callback
 // is posted to the main thread and touches only the log, _consentForm and
 // the SDK.

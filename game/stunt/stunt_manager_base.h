@@ -42,6 +42,7 @@ class StuntManagerBase : public engine::Component {
   float skyboxRotationSpeed = 0.5f;  // degrees per second of game time
   engine::Handle<engine::BikeCameraRig> BikeCam;
   // Career level records; element 1 is the free-mode course. Element 0 is never played.
+  // The name is misspelt on purpose: scenes use this name.
   std::vector<engine::Handle<LevelDataScript>> LevlesScript;
   // Bike template names, indexed by "SelectedVehicle".
   std::vector<std::string> PlayerVehicles;
@@ -141,7 +142,8 @@ class StuntManagerBase : public engine::Component {
   // The scene-start steps both managers share, from time scale 1 through the
   // spawned bike's controller.
   void StartLevelScene();
-  // Activates the chosen level's record (each manager picks it its own way).
+  // Activates the chosen level's record (each manager picks it its own way);
+  // misspelt on purpose: scenes use this name, as are ShowEnviornment and missionFailPanelActie.
   virtual void setEnviornment() = 0;
   void PickSkybox();
   void SpawnPlayerVehicle();
