@@ -2,7 +2,7 @@
 # data_files.sh -- airtime args...
 # Every file the game reads or appends in its data directory, replaced by a FIFO, a link to an endless
 # device or a folder: the run neither hangs nor fills memory, says what is wrong with that file, and
-# plays on to its end (exit 0).
+# plays on to its end (exit 0). Then a record over its limit is rotated at launch.
 set -uo pipefail
 shift 1
 work=$(mktemp -d)
@@ -30,4 +30,14 @@ for name in consent_sdk.txt games_service.txt airtime.log events.jsonl ads_reque
     if [[ $lines -gt 3 ]]; then echo "$name as $kind: named on $lines lines"; failures=$((failures + 1)); fi
   done
 done
+# At launch a record over 4 MiB becomes NAME.1, whole, and the run starts a new one.
+data="$work/rotate"
+mkdir -p "$data"
+head -c 5000000 /dev/zero | tr '\0' 'x' >"$data/airtime.log"
+echo older >"$data/airtime.log.1"
+head -c 100 /dev/zero >"$data/events.jsonl"
+"$@" --data-dir "$data" --max-seconds 1 >/dev/null 2>"$work/err" || { echo "rotate: the run failed"; failures=$((failures + 1)); }
+[[ $(stat -c %s "$data/airtime.log.1") -eq 5000000 ]] || { echo "rotate: airtime.log.1 is not the old log"; failures=$((failures + 1)); }
+[[ $(stat -c %s "$data/airtime.log") -lt 100000 ]] || { echo "rotate: airtime.log was not started afresh"; failures=$((failures + 1)); }
+[[ ! -e "$data/events.jsonl.1" ]] || { echo "rotate: a small record was rotated"; failures=$((failures + 1)); }
 [[ $failures -eq 0 ]]
