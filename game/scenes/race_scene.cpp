@@ -346,9 +346,9 @@ void LayOutRaceHud(engine::World& world) {
   if (GameObject* info = world.FindIncludingInactive("RaceInfo")) engine::RectOf(*info).Stretch();
   place("PositionCaption", kTop, {120, 40}, {-190, 95}, 22);
   place("SpeedShow", kTopLeft, {220, 50}, {140, 40}, 32);
-  place("ProgressStrip", kTop, {560, 14}, {0, 150}, 0);
-  place("ProgressStart", kTop, {100, 30}, {-340, 150}, 18);
-  place("ProgressFinish", kTop, {100, 30}, {340, 150}, 18);
+  place("ProgressStrip", kTop, {560, 14}, {0, 165}, 0);
+  place("ProgressStart", kTop, {100, 30}, {-340, 165}, 18);
+  place("ProgressFinish", kTop, {100, 30}, {340, 165}, 18);
   if (GameObject* skip = world.FindIncludingInactive("SkipButton"))
     engine::RectOf(*skip).Place(kBottom, {160, 56}, {0, -70});
   if (GameObject* panel = world.FindIncludingInactive("LightsPanel")) {
