@@ -347,6 +347,10 @@ void World::DestroyNow(GameObject& root) {
   if (!rootHandle) return;
   if (root.parent_) std::erase(root.parent_->children_, &root);
   root.parent_ = nullptr;
+  // No parent lists a child deleted before it: a move of the parent from a
+  // destructor marks its kept descendants' poses stale through that list.
+  for (auto& h : subtree)
+    if (GameObject* o = h.Get()) o->children_.clear();
   // Children are deleted before parents so no child points at a dead parent.
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* o = it->Get();

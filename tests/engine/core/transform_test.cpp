@@ -144,6 +144,25 @@ TEST(Transform, KeptWorldPosesFollowEveryChangeAbove) {
   }
 }
 
+// A parent whose component moves it while being deleted: its children are
+// gone by then and must not be reached through the parent (the sanitizer
+// build catches a reach into a deleted child).
+TEST(Transform, AParentMovedWhileDeletedReachesNoDeletedChild) {
+  struct MovesOnDelete : engine::Component {
+    ~MovesOnDelete() override { transform().SetPosition({9, 9, 9}); }
+  };
+  engine::World world;
+  engine::GameObject& parent = world.CreateObject("Parent");
+  parent.AddComponent<MovesOnDelete>();
+  engine::GameObject& child = world.CreateObject("Child", &parent);
+  child.transform().SetLocalPosition({1, 0, 0});
+  (void)child.transform().position();  // both poses kept
+  world.Destroy(parent);
+  world.Step();
+  EXPECT_EQ(world.Find("Parent"), nullptr);
+  EXPECT_EQ(world.Find("Child"), nullptr);
+}
+
 TEST(Transform, ParentingUnderAnInactiveParentDeactivates) {
   engine::World world;
   auto& off = world.CreateObject("Off");
