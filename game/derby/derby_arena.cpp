@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -17,6 +18,10 @@ namespace {
 
 constexpr size_t kMaxArenaFileBytes = 1 << 20;
 constexpr float kEdgeClearance = 3;      // spawns, route points and pick-ups keep this far inside the floor
+// The player starts with room to turn and hazards leave a lane at the edge, so a car
+// glancing off one is not thrown over it.
+constexpr float kPlayerStartInside = 12;
+constexpr float kHazardEdgeClearance = 8;
 constexpr float kSpawnSpacing = 6;       // between any two cars' starts
 constexpr float kBlockClearance = 2.5f;  // between a start or pick-up and a wall or hazard
 constexpr int kMinRoutePoints = 3;
@@ -196,6 +201,11 @@ void Validate(Reader& r, ArenaData& a, const std::set<std::string>& seen) {
   if (seen.count("player")) {
     inside(a.player, "player");
     clearOfBlocks(a.player, "player");
+    const float room = std::min(hw - std::abs(a.player.x), hd - std::abs(a.player.z));
+    if (room >= 0 && room < kPlayerStartInside)
+      r.Error(a.player.line, "player",
+              fmt::format("({}, {}) is {} m from the floor's edge; the player starts at least {} m inside", a.player.x,
+                          a.player.z, room, kPlayerStartInside));
   }
   const int cars = static_cast<int>(a.cars.size());
   if (cars < kMinArenaCars || cars > kMaxArenaCars)
@@ -239,9 +249,17 @@ void Validate(Reader& r, ArenaData& a, const std::set<std::string>& seen) {
   if (a.hazards.empty()) r.Error(0, "hazard", "no hazards; an arena needs at least one");
   for (const auto* blocks : {&a.walls, &a.hazards})
     for (const ArenaBlock& b : *blocks)
-      if (std::abs(b.x) > hw || std::abs(b.z) > hd)
+      if (std::abs(b.x) > hw || std::abs(b.z) > hd) {
         r.Error(b.line, blocks == &a.walls ? "wall at" : "hazard at",
                 fmt::format("({}, {}) is off the {} x {} floor", b.x, b.z, a.floorWidth, a.floorDepth));
+      } else if (blocks == &a.hazards) {
+        const float reach = 0.5f * std::hypot(b.width, b.depth);
+        const float room = std::min(hw - std::abs(b.x), hd - std::abs(b.z)) - reach;
+        if (room < kHazardEdgeClearance)
+          r.Error(b.line, "hazard at",
+                  fmt::format("({}, {}) reaches {:.1f} m from the floor's edge; hazards keep {} m clear of it", b.x,
+                              b.z, room, kHazardEdgeClearance));
+      }
 }
 
 ArenaBlock Block(const Fields& f, int line) {

@@ -12,8 +12,8 @@ constexpr const char* kGood = R"(level 2
 title "Test Pit"
 timer 200
 floor size 60 60
-hazard at 20 20 size 3 1 3
-player at 0 -20
+hazard at 19 19 size 3 1 3
+player at 0 -15
 car at -15 0 yaw 90
 route points -15 10  -15 -10  -5 -15
 car at 15 0
@@ -71,12 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "arena02.arena:9: car: (29, 0) is not 3 m inside the 60 x 60 floor"},
         BadCase{"TooClose", "car at 15 0\n", "car at -13 2\n",
                 "arena02.arena:9: car: starts 2.8 m from the start on line 7; at least 6 m apart"},
+        BadCase{"PlayerNearTheEdge", "player at 0 -15", "player at 0 -20",
+                "arena02.arena:6: player: (0, -20) is 10 m from the floor's edge; the player starts at least 12 m "
+                "inside"},
+        BadCase{"HazardNearTheEdge", "hazard at 19 19 size 3 1 3", "hazard at 24 20 size 3 1 3",
+                "arena02.arena:5: hazard at: (24, 20) reaches 3.9 m from the floor's edge; hazards keep 8 m clear of "
+                "it"},
         BadCase{"OddRoute", "15 10  15 -10  5 -15", "15 10  15 -10  5",
                 "arena02.arena:10: route points: takes X Z pairs; an odd count of numbers given"},
         BadCase{"ShortRoute", "15 10  15 -10  5 -15", "15 10  15 -10",
                 "arena02.arena:10: route points: 2 points; a route needs at least 3"},
-        BadCase{"OnAHazard", "health at 0 0", "health at 19 19",
-                "arena02.arena:13: health: (19, 19) is on or next to the block of line 5"},
+        BadCase{"OnAHazard", "health at 0 0", "health at 18 18",
+                "arena02.arena:13: health: (18, 18) is on or next to the block of line 5"},
         BadCase{"LevelNotTheFile", "level 2", "level 3",
                 "arena02.arena: level: 3 does not match the file name (arena02)"},
         BadCase{"TooFewCars", "car at 0 15\nroute points -10 15  10 15  0 5\n", "",

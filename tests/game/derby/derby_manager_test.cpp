@@ -283,6 +283,8 @@ TEST(DerbyModeIGM, PickUpComesAfterTheDelayAndOnlyOneAtATime) {
   DerbyGame derby;
   derby.Release();
   DerbyModeIGM& m = derby.manager();
+  // Nobody shoves the still car onto a pick-up or over the edge meanwhile.
+  for (auto& car : m.AICar) car->GetComponent<engine::CarController>()->canControl = false;
   // The release was 1 s before the countdown text cleared.
   derby.game->Seconds(m.respawingtime() - 1.2);
   EXPECT_EQ(m.healthPickUp(), nullptr);

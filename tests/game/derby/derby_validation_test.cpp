@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/vehicles/ai_driver.h"
+#include "engine/vehicles/vehicle_math.h"
+#include "game/derby/derby_autopilot.h"
 #include "tests/game/derby/derby_fixture.h"
+#include "tests/game/derby/human_like_driver.h"
 
 namespace airtime::test {
 namespace {
+
+using engine::Vec3;
 
 class EveryArena : public ::testing::TestWithParam<int> {};
 
@@ -50,6 +58,100 @@ TEST(DerbyValidation, ACarThatNeverMovesLoses) {
   EXPECT_TRUE(wrecked || timeUp);
   EXPECT_FALSE(derby.game->IsActive("MissionCompletePanel"));
 }
+
+// A player's hands, not the autopilot: arenas 1 to 3 won on car 0 within their timers.
+class HumanArena : public ::testing::TestWithParam<int> {};
+
+TEST_P(HumanArena, AHumanLikeDriverWinsOnTheFirstCar) {
+  const int level = GetParam();
+  DerbyGame derby({{std::string(kCurrentLevel), level}, {std::string(kSelectedVehicle), 0}}, 3);
+  DerbyModeIGM& m = derby.manager();
+  const float timer = m.timer;
+  derby.Release();
+  HumanLikeDerbyDriver driver(derby);
+  for (int frame = 0; frame < static_cast<int>(timer * 60) && !m.GameFinished && !m.timeUp(); ++frame) {
+    driver.Frame();
+    derby.game->Frames(1);
+  }
+  EXPECT_FALSE(derby.world().input().autopilot);
+  EXPECT_GT(driver.presses(), 20);
+  EXPECT_TRUE(m.AICar.empty()) << "arena " << level << ": " << m.AICar.size() << " cars left, health "
+                               << (m.Player ? derby.playerScript().Health : -1) << ", chances " << m.TotalChancesleft
+                               << ", " << m.timer << " s left";
+  EXPECT_GT(m.timer, 0);
+  std::cout << "arena " << level << ": won with " << m.timer << " s of " << timer << " left, " << driver.presses()
+            << " presses, health " << (m.Player ? derby.playerScript().Health : -1) << ", chances "
+            << m.TotalChancesleft << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstArenas, HumanArena, ::testing::Range(1, 4),
+                         [](const auto& row) { return "Arena" + std::to_string(row.param); });
+
+// Rounds over seeds 1 to 10 on every arena, the autopilot fighting; on odd seeds the car is also
+// driven off the floor three times. Each round has one result and keeps it: chances go 2, 1, 0
+// and then the loss, never two panels at once, nothing paid or unlocked after a loss.
+class EverySeed : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(EverySeed, OneResultPerRound) {
+  const auto [level, seed] = GetParam();
+  DerbyGame derby({{std::string(kCurrentLevel), level}, {std::string(kTotalPoints), 1000}},
+                  static_cast<uint64_t>(seed));
+  DerbyModeIGM& m = derby.manager();
+  engine::ProgressStore& store = derby.game->store();
+  const ArenaBounds* bounds = derby.world().FindObjectOfType<ArenaBounds>();
+  ASSERT_NE(bounds, nullptr);
+  derby.Release();
+  engine::InputState& input = derby.world().input();
+  input.autopilot = true;
+  const bool exits = seed % 2 == 1;
+  std::vector<int> chances{m.TotalChancesleft};
+  int resultFrames = 0;
+  bool won = false;
+  const int kMaxFrames = static_cast<int>((m.timer + 10) * 60);
+  for (int frame = 0; frame < kMaxFrames && resultFrames < 6 * 60; ++frame) {
+    // From 15 s on, every 15 s: off the floor at the nearest edge, the autopilot let go.
+    const bool leaving = exits && !m.GameFinished && frame >= 15 * 60 && (frame / (15 * 60)) % 2 == 1;
+    input.autopilot = !leaving;
+    if (leaving && m.Player) {
+      engine::Transform& t = m.Player->transform();
+      const Vec3 p = t.position();
+      const float toX = bounds->halfWidth - std::abs(p.x), toZ = bounds->halfDepth - std::abs(p.z);
+      const Vec3 out = toX < toZ ? Vec3{p.x < 0 ? -1.0f : 1.0f, 0, 0} : Vec3{0, 0, p.z < 0 ? -1.0f : 1.0f};
+      const float angle = engine::SignedYawDegrees(t.forward(), out);
+      input.Set(engine::VehicleInput::kThrottle, true);
+      input.Set(engine::VehicleInput::kLeft, angle < -10);
+      input.Set(engine::VehicleInput::kRight, angle > 10);
+    } else {
+      input.ReleaseAll();
+    }
+    derby.game->Frames(1);
+    if (m.TotalChancesleft != chances.back()) chances.push_back(m.TotalChancesleft);
+    const bool complete = derby.game->IsActive("MissionCompletePanel");
+    const bool fail = derby.game->IsActive("MissionFailPanel");
+    const bool timeUp = derby.game->IsActive("timeFinishedPanel");
+    ASSERT_LE(int(complete) + int(fail) + int(timeUp), 1) << "frame " << frame << ": two panels at once";
+    if (complete) won = true;
+    ASSERT_FALSE(won && fail) << "frame " << frame << ": a won round lost";
+    if (m.GameFinished || timeUp) ++resultFrames;
+  }
+  ASSERT_TRUE(m.GameFinished || derby.game->IsActive("timeFinishedPanel")) << "no result in " << kMaxFrames / 60 << " s";
+  for (size_t i = 1; i < chances.size(); ++i) EXPECT_EQ(chances[i], chances[i - 1] - 1) << "one chance per exit";
+  EXPECT_GE(chances.back(), 0);
+  const bool lost = derby.game->IsActive("MissionFailPanel");
+  if (lost) {
+    EXPECT_EQ(store.GetInt(kTotalPoints, 0), 1000) << "a loss pays nothing";
+    EXPECT_EQ(store.GetInt(kUnlockedDerbyLevels, 1), 1);
+  }
+  if (won) {
+    EXPECT_GT(store.GetInt(kTotalPoints, 0), 1000);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EverySeed, ::testing::Combine(::testing::Range(1, 11), ::testing::Range(1, 11)),
+                         [](const auto& row) {
+                           return "Arena" + std::to_string(std::get<0>(row.param)) + "Seed" +
+                                  std::to_string(std::get<1>(row.param));
+                         });
 
 }  // namespace
 }  // namespace airtime::test
