@@ -36,6 +36,7 @@ template <class T>
 class Handle {
  public:
   Handle() = default;
+  // NOLINTNEXTLINE(google-explicit-constructor): an empty handle from nullptr
   Handle(std::nullptr_t) {}
   Handle(T* target) {  // NOLINT(google-explicit-constructor): handles stand in for pointers
     if (target) {
@@ -44,9 +45,12 @@ class Handle {
     }
   }
   Handle(T& target) : Handle(&target) {}  // NOLINT(google-explicit-constructor)
+  // Version 14 of clang-format runs a requires clause into the declaration.
+  // clang-format off
   template <class U>
     requires std::is_convertible_v<U*, T*>
   Handle(const Handle<U>& other) : Handle(other.Get()) {}  // NOLINT(google-explicit-constructor)
+  // clang-format on
 
   // The target, or null once it has been destroyed.
   T* Get() const { return generation_ ? static_cast<T*>(Object::Resolve(slot_, generation_)) : nullptr; }

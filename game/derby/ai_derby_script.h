@@ -22,7 +22,7 @@ namespace airtime {
 
 class DerbyModeIGM;
 
-class aiDerbyScript : public engine::Component {  // NOLINT(readability-identifier-naming): scenes name it so, lower case and all
+class aiDerbyScript : public engine::Component {  // NOLINT(readability-identifier-naming): scenes use this name
  public:
   static constexpr float kDamageSpeed = 6;       // m/s of relative speed for a new contact to hurt
   static constexpr float kTickSpeed = 0.01f;     // m/s for the contact tick to hurt

@@ -15,8 +15,8 @@
 #include "game/race/race_mode_igm.h"
 #include "game/scenes/save_notice.h"
 #include "game/scenes/scene_table.h"
-#include "game/stunt/old_bike_flag.h"
 #include "game/startup/start_scene_script.h"
+#include "game/stunt/old_bike_flag.h"
 
 namespace airtime {
 

@@ -20,8 +20,8 @@
 #include "game/stunt/ingame_manager.h"
 #include "game/stunt/jump_cam_handler.h"
 #include "game/stunt/levels_handler_new.h"
-#include "game/stunt/old_bike_flag.h"
 #include "game/stunt/look_at_target.h"
+#include "game/stunt/old_bike_flag.h"
 #include "game/stunt/old_bike_handler.h"
 
 namespace airtime {

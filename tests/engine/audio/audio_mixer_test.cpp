@@ -149,8 +149,8 @@ TEST_F(Mixer, ListenerHasThisFramesCameraPoseAfterTheLateUpdates) {
   for (int i = 0; i < 3; ++i) {
     Frame();
     const Vec3 heard = mixer->listenerPosition();
-    EXPECT_EQ(heard, camera->transform().position()) << "frame " << rig.frames << ": the listener is at ("
-                                                      << heard.x << ", " << heard.y << ", " << heard.z << ")";
+    EXPECT_EQ(heard, camera->transform().position())
+        << "frame " << rig.frames << ": the listener is at (" << heard.x << ", " << heard.y << ", " << heard.z << ")";
   }
   EXPECT_EQ(rig.frames, 3);
 }
