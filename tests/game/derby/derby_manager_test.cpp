@@ -147,8 +147,13 @@ TEST(DerbyModeIGM, HandOverPicksOneCarEachTimeMaybeTheSameAndNoneWhenNoneIsLeft)
 
   DerbyGame empty;
   empty.manager().AICar.clear();
-  empty.manager().chasePlayer();  // picks nothing, and says nothing is wrong
-  SUCCEED();
+  {
+    engine::LogCapture log;
+    empty.manager().chasePlayer();
+    EXPECT_TRUE(log.Lines().empty()) << "an empty list is no fault, yet it logged: " << log.Lines().front();
+  }
+  empty.game->Seconds(0.5);
+  EXPECT_FALSE(empty.manager().GameFinished) << "picking nobody ends nothing";
 }
 
 TEST(DerbyModeIGM, TimeUpFreezesThePlayerAndTheVideoGivesSixtySeconds) {

@@ -7,6 +7,7 @@
 #include "engine/ui/renderer.h"
 #include "game/menu/language_texts.h"
 #include "game/progress/progress_keys.h"
+#include "game/stunt/stunt_manager_base.h"
 #include "tests/game/menu/menu_test_world.h"
 
 namespace airtime::test {
@@ -227,17 +228,15 @@ TEST(GarageBuy, PriceListShorterThanTheGarageIsLoggedAndSellsNothing) {
 }
 
 TEST(GaragePrices, EachBikeIsAffordableFromTheCareerBonusesWhenItsLevelDemandsIt) {
-  // Career bonuses by level (levels 1 to 14) and the levels whose start demands bikes 1 to 4.
-  const int32_t bonus[15] = {0,    2000, 3000,  3000,  5000,  5000,  6000, 8000,
-                             8000, 8000, 10000, 10000, 12000, 12000, 12000};
+  // The levels whose start demands bikes 1 to 4; the bonuses are the game's own.
   const int demandedAt[5] = {0, 4, 8, 11, 14};
   int32_t coins = 2000;
   int level = 1;
   for (int bike = 1; bike <= 4; ++bike) {
-    for (; level < demandedAt[bike]; ++level) coins += bonus[level];
+    for (; level < demandedAt[bike]; ++level) coins += CompletionBonus(level);
     SCOPED_TRACE("bike " + std::to_string(bike));
     EXPECT_GE(coins, kVehiclePrices[static_cast<size_t>(bike)]) << "the career pays for the bike in time";
-    EXPECT_LT(coins - bonus[level - 1], kVehiclePrices[static_cast<size_t>(bike)]) << "and not a level earlier";
+    EXPECT_LT(coins - CompletionBonus(level - 1), kVehiclePrices[static_cast<size_t>(bike)]) << "and not a level earlier";
     coins -= kVehiclePrices[static_cast<size_t>(bike)];
   }
   EXPECT_GT(kVehiclePrices[1], 2000 + 2000) << "the first-run coins buy nothing";
