@@ -20,6 +20,8 @@
 #include "app/demo_script.h"
 #include "app/live_lines.h"
 #include "app/options.h"
+#include "app/replay_file.h"
+#include "app/replay_session.h"
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
 #include "engine/core/log.h"
@@ -33,6 +35,8 @@
 #include "engine/store/open_progress_store.h"
 #include "engine/ui/material.h"
 #include "game/art/game_art.h"
+#include "game/progress/progress_keys.h"
+#include "game/progress/world_services.h"
 #include "game/scenes/game_setup.h"
 
 namespace {
@@ -112,6 +116,40 @@ engine::AnalyticsFault AnalyticsFaultOf(airtime::AnalyticsFault fault) {
   return engine::AnalyticsFault::kNone;
 }
 
+// A replay's script watches the ride; anything that would steer it or change the game is refused.
+bool WatchesOnly(airtime::ScenarioCommandKind kind) {
+  using K = airtime::ScenarioCommandKind;
+  switch (kind) {
+    case K::kWait: case K::kFrames: case K::kPrintKeys: case K::kPrintKey: case K::kPrintObject: case K::kPrintScene:
+    case K::kExpectKey: case K::kExpectActive: case K::kExpectInactive: case K::kExpectText: case K::kExpectScene:
+    case K::kExpectLog: case K::kScreenshot:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Writes the recording at every exit of a run that asked for one, and logs the pose hash.
+struct ReplayOutput {
+  airtime::ReplaySession session;
+  std::optional<std::filesystem::path> file;
+  bool hash = false;
+  ~ReplayOutput() {
+    if (!file && !hash) return;
+    airtime::Replay replay = session.Finish();
+    if (hash)
+      engine::LogInfo("Replay poses: hash {:016x} over {} steps", session.poseHash(), session.steps());
+    if (!file) return;
+    if (std::string error = airtime::SaveReplayFile(*file, replay); !error.empty()) {
+      std::cerr << "airtime: replay not saved: " << error << "\n";
+      engine::LogError("Replay not saved: {}", error);
+    } else {
+      engine::LogInfo("Replay saved: {} ({} steps, {} input runs)", file->string(), replay.Steps(),
+                      replay.runs.size());
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,12 +178,26 @@ int main(int argc, char** argv) {
     if (std::string problem = airtime::LiveInputProblem(STDIN_FILENO); !problem.empty())
       return Fail("--run -: standard input cannot carry a live script: " + problem);
   }
+  if (live && options.replay) return Fail("--run -: a replay's script must be a file, checked before the ride");
+  std::optional<airtime::Replay> replay;
+  if (options.replay) {
+    airtime::ReplayDecode decoded = airtime::LoadReplayFile(*options.replay, airtime::BuildPhysicsIdentity());
+    if (!decoded.replay) return Fail(decoded.error);
+    replay = std::move(decoded.replay);
+  }
   std::optional<airtime::ScenarioParseResult> script;
   if (options.runFile && !live) {
     script = airtime::LoadScenarioFile(*options.runFile);
     if (!script->Ok()) {
       for (const auto& e : script->errors) std::cerr << e << "\n";
       return Fail("the scenario script was refused; nothing ran");
+    }
+    if (replay) {
+      for (const airtime::ScenarioCommand& c : script->commands) {
+        if (!WatchesOnly(c.kind))
+          return Fail(fmt::format("{}:{}: {}: a replay's script may only wait, frames, print, expect and screenshot",
+                                  script->fileName, c.line, c.source));
+      }
     }
   }
 
@@ -189,10 +241,11 @@ int main(int argc, char** argv) {
   if (script) logWatch = std::make_unique<engine::LogWatch>(airtime::ScenarioLogTexts(*script));
   if (live) logWatch = std::make_unique<engine::LogWatch>(std::vector<std::string>{}, kLiveLogKeptBytes);
 
-  const uint64_t seed = options.seed ? *options.seed : std::random_device{}();
+  const uint64_t seed = replay ? replay->seed : options.seed ? *options.seed : std::random_device{}();
+  const int fixedHz = replay ? static_cast<int>(replay->fixedHz) : options.fixedHz;
   engine::LogInfo("Airtime starting: data in {}, seed {}", dataDir.string(), seed);
 
-  engine::World world(engine::WorldOptions{1.0f / static_cast<float>(options.fixedHz), seed});
+  engine::World world(engine::WorldOptions{1.0f / static_cast<float>(fixedHz), seed});
   airtime::GameConfig config;
   config.device = device;
   config.store = engine::OpenProgressStore(dataDir / engine::kProgressFileName);
@@ -221,10 +274,28 @@ int main(int argc, char** argv) {
   }
   airtime::InstallGame(world, std::move(config));
   world.input().autopilot = options.autopilot;
+  engine::ProgressStore& store = airtime::Store(world);
+  // The replay's vehicle rides it; the player's choice is theirs again at exit.
+  struct VehicleRestore {
+    engine::ProgressStore* store = nullptr;
+    int32_t value = 0;
+    ~VehicleRestore() {
+      if (store) store->SetInt(airtime::kSelectedVehicle, value);
+    }
+  } vehicleRestore;
+  if (replay && store.GetInt(airtime::kSelectedVehicle, 0) != replay->vehicle) {
+    vehicleRestore = {&store, store.GetInt(airtime::kSelectedVehicle, 0)};
+    store.SetInt(airtime::kSelectedVehicle, replay->vehicle);
+  }
   if (auto* render = world.GetService<engine::RenderSettings>()) render->debugHud = options.debugHud;
 
   bool started = true;
-  if (options.scene) {
+  if (replay) {
+    started = world.LoadSceneNow(replay->scene);
+    if (!started) return Fail(options.replay->string() + ": its scene '" + replay->scene + "' is not in this build");
+    engine::LogInfo("Replay {}: scene '{}', seed {}, {} steps", options.replay->string(), replay->scene, replay->seed,
+                    replay->Steps());
+  } else if (options.scene) {
     started = options.scene->buildIndex ? world.LoadSceneNow(*options.scene->buildIndex)
                                         : world.LoadSceneNow(options.scene->name);
   } else {
@@ -232,6 +303,22 @@ int main(int argc, char** argv) {
   }
   if (!started)
     return Fail("--scene " + options.scene->ToString() + ": no such scene in this build: " + world.scenes().Describe());
+
+  ReplayOutput replayOutput;
+  replayOutput.hash = options.poseHash;
+  replayOutput.session.SetHashPoses(options.poseHash);
+  if (replay) {
+    replayOutput.session.Play(world, *replay, !options.runFile);
+  } else if (options.recordReplay) {
+    replayOutput.file = options.recordReplay;
+    airtime::Replay header;
+    header.physicsIdentity = airtime::BuildPhysicsIdentity();
+    header.scene = world.activeScene().name;
+    header.vehicle = store.GetInt(airtime::kSelectedVehicle, 0);
+    header.seed = seed;
+    header.fixedHz = static_cast<uint32_t>(fixedHz);
+    replayOutput.session.Record(world, std::move(header));
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

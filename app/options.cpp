@@ -211,6 +211,21 @@ const std::array kOptions{
                  o.autopilot = true;
                  return std::nullopt;
                }},
+    OptionSpec{"--record-replay", "FILE", "write the run's replay (its vehicle inputs per game step) here at exit",
+               [](Options& o, std::string_view, std::string_view v) -> std::optional<std::string> {
+                 o.recordReplay = std::filesystem::path(v);
+                 return std::nullopt;
+               }},
+    OptionSpec{"--replay", "FILE", "ride this replay: its scene, seed and recorded inputs in place of the player's",
+               [](Options& o, std::string_view, std::string_view v) -> std::optional<std::string> {
+                 o.replay = std::filesystem::path(v);
+                 return std::nullopt;
+               }},
+    OptionSpec{"--pose-hash", "", "at exit, log a hash of every object's pose at each recorded or replayed step",
+               [](Options& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                 o.poseHash = true;
+                 return std::nullopt;
+               }},
     OptionSpec{"--debug-hud", "", "show the HUD's diagnostic label",
                [](Options& o, std::string_view, std::string_view) -> std::optional<std::string> {
                  o.debugHud = true;
@@ -286,6 +301,15 @@ OptionsResult Parse(std::span<const std::string_view> args) {
   if (options.headless && !options.screenshots.empty()) {
     return Fail("--screenshot: a headless run draws nothing to save; drop --headless to take pictures");
   }
+  if (options.replay) {
+    // A replay names its own scene and seed and rides its own inputs.
+    if (options.recordReplay) return Fail("--record-replay: a replay ridden again is recorded already (drop one)");
+    if (options.scene) return Fail("--scene: a replay starts in the scene it names (drop --scene)");
+    if (options.seed) return Fail("--seed: a replay rides with the seed it names (drop --seed)");
+    if (options.autopilot) return Fail("--autopilot: a replay rides its recorded inputs (drop --autopilot)");
+  }
+  if (options.poseHash && !options.replay && !options.recordReplay)
+    return Fail("--pose-hash: hashes the steps of --record-replay or --replay; give one of them");
   OptionsResult result;
   result.options = std::move(options);
   return result;

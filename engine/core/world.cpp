@@ -72,6 +72,7 @@ void World::Frame(double realDt) {
     const float frameDelta = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
     time_.fixedTime += time_.fixedDeltaTime;
+    if (beforeFixedStep_) beforeFixedStep_();
     WalkHook(0, "FixedUpdate", &Component::FixedUpdate);
     for (WorldSystem* sys : systems_) sys->FixedStep(time_.fixedDeltaTime);
     for (WorldSystem* sys : systems_) sys->AfterFixedStep();

@@ -149,6 +149,9 @@ class World {
   bool quitRequested() const { return quitRequested_; }
 
   InputState& input() { return input_; }
+  // Called at the start of every fixed game step, before any FixedUpdate reads the inputs: a replay
+  // records or plays them back here, so a suspended frame (no steps) records nothing.
+  void SetBeforeFixedStep(std::function<void()> hook) { beforeFixedStep_ = std::move(hook); }
   Random& random() { return random_; }
   const std::shared_ptr<MainThreadQueue>& mainThread() const { return mainThread_; }
 
@@ -284,6 +287,7 @@ class World {
 
   TimeState time_;
   FixedStepClock fixedClock_;
+  std::function<void()> beforeFixedStep_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once destroyed
   std::vector<Handle<Component>> pendingStart_;

@@ -162,6 +162,12 @@ TEST(ParseOptionsTest, BadCommandLinesNameOptionAndValue) {
       {{"--window", "99999x600"}, "--window: '99999x600' is not"},
       {{"--headless=yes"}, "--headless: takes no value (got 'yes')"},
       {{"--offline=1"}, "--offline: takes no value (got '1')"},
+      // A replay brings its own scene, seed and inputs.
+      {{"--replay", "r.rpl", "--scene", "2"}, "--scene: a replay starts in the scene it names"},
+      {{"--replay", "r.rpl", "--seed", "3"}, "--seed: a replay rides with the seed it names"},
+      {{"--autopilot", "--replay", "r.rpl"}, "--autopilot: a replay rides its recorded inputs"},
+      {{"--replay", "r.rpl", "--record-replay", "s.rpl"}, "--record-replay: a replay ridden again"},
+      {{"--pose-hash"}, "--pose-hash: hashes the steps of --record-replay or --replay"},
       // The first error wins, even when a later argument is also wrong.
       {{"--fixed-hz", "5", "--bogus"}, "--fixed-hz: '5' is not"},
   };
@@ -223,6 +229,8 @@ TEST(ParseOptionsTest, EveryOptionIsAcceptedAndInTheHelp) {
       {"--offline", ""},
       {"--screen", "640x480"},
       {"--packages", "a"},
+      {"--record-replay", "r.rpl"},
+      {"--replay", "r.rpl"},
       {"--help", ""},
       {"-h", ""},
       {"--version", ""},
