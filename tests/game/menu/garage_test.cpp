@@ -236,7 +236,8 @@ TEST(GaragePrices, EachBikeIsAffordableFromTheCareerBonusesWhenItsLevelDemandsIt
     for (; level < demandedAt[bike]; ++level) coins += CompletionBonus(level);
     SCOPED_TRACE("bike " + std::to_string(bike));
     EXPECT_GE(coins, kVehiclePrices[static_cast<size_t>(bike)]) << "the career pays for the bike in time";
-    EXPECT_LT(coins - CompletionBonus(level - 1), kVehiclePrices[static_cast<size_t>(bike)]) << "and not a level earlier";
+    EXPECT_LT(coins - CompletionBonus(level - 1), kVehiclePrices[static_cast<size_t>(bike)])
+        << "and not a level earlier";
     coins -= kVehiclePrices[static_cast<size_t>(bike)];
   }
   EXPECT_GT(kVehiclePrices[1], 2000 + 2000) << "the first-run coins buy nothing";
