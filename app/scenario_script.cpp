@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/core/text_file.h"
-#include "engine/render/key_names.h"
+#include "engine/core/keys.h"
 
 namespace airtime {
 namespace {

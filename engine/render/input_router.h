@@ -6,39 +6,44 @@
 
 #include <array>
 #include <bitset>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/core/input_state.h"
+#include "engine/core/keys.h"
 #include "engine/render/fwd.h"
 #include "engine/render/ui_layout.h"
+#include "engine/ui/page_keys.h"
 
 namespace engine {
-
-enum class Key { kUp, kDown, kLeft, kRight, kW, kA, kS, kD, kQ, kE, kSpace, kEscape, kF11, kOther };
 
 struct GamepadState {
   float leftX = 0, leftY = 0;  // -1 to 1, y down
   float rightX = 0, rightY = 0;
   float leftTrigger = 0, rightTrigger = 0;                        // 0 to 1
   bool south = false, east = false, west = false, north = false;  // A, B, X, Y on an Xbox layout
-  bool start = false;
+  bool start = false, back = false;
+  bool leftShoulder = false, rightShoulder = false;
   bool dpadUp = false, dpadDown = false, dpadLeft = false, dpadRight = false;
 };
 
 class InputRouter {
  public:
-  // Buttons Escape (and the gamepad's start) presses, the first active one wins.
+  // Buttons Escape (and the gamepad's start) presses where no page says what Escape does; the first active one wins.
   std::vector<std::string> escapeButtons{"PauseBtn"};
 
   explicit InputRouter(World& world) : world_(&world) {}
 
-  // Arrows and WASD ride, Space brakes, Q and E lean, Escape presses the pause button.
-  void KeyDown(Key key);
+  // The bound keys ride (arrows and WASD, Space brakes, Q and E lean, unless rebound). Escape presses what the
+  // topmost page's PageKeys names; on a page that can be walked the arrows move the focus and Enter presses it.
+  // `ui` is what is on screen, for moving the focus to the nearest button; without it the focus goes in order.
+  void KeyDown(Key key, const UiFrame* ui = nullptr);
   void KeyUp(Key key);
-  // The pad as it is this frame: stick and triggers ride, A throttles, B brakes, start pauses.
-  void Gamepad(const GamepadState& pad);
+  // The pad as it is this frame: the bound buttons and the sticks ride, start pauses; on a page that can be
+  // walked the d-pad and the stick move the focus, A presses it and B goes back.
+  void Gamepad(const GamepadState& pad, const UiFrame* ui = nullptr);
   void GamepadGone() { Gamepad({}); }
   // A press lands on the topmost pressable item; a click fires on release over the same button.
   void PointerDown(const UiFrame& ui, float x, float y);
@@ -54,20 +59,30 @@ class InputRouter {
 
   // The button the pointer holds down, for the pressed look.
   const Handle<Button>& pressedButton() const { return pressedButton_; }
+  // The button the arrows have moved to, drawn with a ring; empty when the mouse was used last.
+  Handle<Button> focusedButton() const;
 
  private:
   using Held = std::bitset<kVehicleInputCount>;
   enum Source { kKeyboard, kGamepad, kPointer, kSourceCount };
 
+  enum class Move { kUp, kDown, kLeft, kRight };
+
   void UpdateKeyboard();
   void SetSource(Source source, Held held);
   void PressEscapeButton();
+  // The topmost open page that says how keys treat it, or null.
+  PageKeys* TopPage() const;
+  // Moves the focus on a page that can be walked; false when the top page is not one.
+  bool MoveFocus(Move move, const UiFrame* ui);
+  bool PressFocused(const UiFrame* ui);
 
   World* world_;
   const UiFrame* ui_ = nullptr;
   std::array<Held, kSourceCount> held_{};
-  std::bitset<static_cast<size_t>(Key::kOther) + 1> keys_;
-  bool padStart_ = false;
+  std::vector<Key> keys_;  // held now
+  GamepadState lastPad_;
+  Handle<Button> focused_;
   Handle<Button> pressedButton_;
   Handle<HoldButton> heldButton_;
 };

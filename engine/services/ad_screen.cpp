@@ -10,6 +10,7 @@
 #include "engine/services/banner_view.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/page_keys.h"
 #include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 
@@ -169,6 +170,10 @@ GameObject& AdScreen::BuildFullScreen(const ShownAdPicture& shown, AdsSdk& sdk) 
   GameObject& closeLabel = world_.CreateObject("FullScreenAdCloseLabel", &close);
   closeLabel.AddComponent<Text>().text = "Close";
   RectOf(closeLabel).Stretch();
+  // Escape closes the ad as its button does; nothing under it takes keys meanwhile.
+  auto& keys = root.AddComponent<PageKeys>();
+  keys.escape = close.GetComponent<Button>();
+  keys.navigable = false;
 
   fullScreen_ = Handle<GameObject>(&root);
   fullScreenFormat_ = shown.format;

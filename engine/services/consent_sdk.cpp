@@ -6,6 +6,7 @@
 #include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/page_keys.h"
 #include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 
@@ -198,6 +199,8 @@ void ConsentSdk::BuildFormObjects() {
          ConsentChoice::kConsent);
   button("ConsentFormDoNotConsent", "ConsentFormDoNotConsentLabel", "Do not consent", -185,
          Color{0.35f, 0.37f, 0.42f, 1}, ConsentChoice::kDoNotConsent);
+  // The arrows and Enter answer it; Escape does not, for closing it is no answer.
+  root.AddComponent<PageKeys>();
   form_ = Handle<GameObject>(&root);
   LogInfo("Consent SDK: the consent form is on screen");
 }

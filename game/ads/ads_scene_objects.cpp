@@ -5,6 +5,7 @@
 #include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/page_keys.h"
 #include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 
@@ -26,6 +27,7 @@ AdsCallerManager& BuildAdsCallerManager(engine::World& world) {
   loadingText.fontSize = 40;
   engine::RectOf(loadingLabel).Place(engine::anchors::kCentre, {600, 80});
   loading.SetActive(false);
+  loading.AddComponent<engine::PageKeys>().navigable = false;  // no key reaches beneath the cover
   manager.LoadingPanel = &loading;
 
   engine::GameObject& message = world.CreateObject("VideoNotAvailbleMSG", &root);

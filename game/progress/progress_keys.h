@@ -29,6 +29,8 @@ inline constexpr std::string_view kMode3FirstAttemptPrefix = "mode3FirstAttempt"
 
 // Settings and one-shot flags.
 inline constexpr std::string_view kControls = "Controls";
+// On-screen pads: 0 Auto (out of the way once a key or gamepad is used), 1 On, 2 Off.
+inline constexpr std::string_view kOnScreenControls = "OnScreenControls";
 inline constexpr std::string_view kSoundControl = "SoundControl";
 inline constexpr std::string_view kFirstTime = "FirstTime";
 inline constexpr std::string_view kAnimonce = "animonce";

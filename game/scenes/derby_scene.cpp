@@ -24,6 +24,7 @@
 #include "engine/vehicles/ai_driver.h"
 #include "engine/vehicles/chase_camera.h"
 #include "engine/vehicles/vehicle_builder.h"
+#include "game/level/on_screen_pads.h"
 #include "game/art/sound_car_effects.h"
 #include "game/art/sound_cues.h"
 #include "game/course/course_loader.h"
@@ -529,6 +530,7 @@ void BuildDerbySceneFrom(engine::World& world, const std::vector<std::optional<A
   Caption(world, pauseBtn, "Pause");
 
   GameObject& controls = Obj(world, "DriveControls", &hud);
+  controls.AddComponent<OnScreenPads>();
   engine::RectOf(controls).Stretch();
   auto& steering = controls.AddComponent<DerbySteering>();
   Handle<DerbySteering> steer(&steering);
@@ -629,6 +631,7 @@ void BuildDerbySceneFrom(engine::World& world, const std::vector<std::optional<A
 
   // Panels, their texts and the shared captions as in the stunt scenes.
   LayOutStuntHud(world);
+  AddLevelPageKeys(world);
 }
 
 void RegisterDerbyScene(engine::World& world, int buildIndex) {

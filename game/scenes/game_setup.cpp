@@ -11,6 +11,7 @@
 #include "game/art/sound_clips.h"
 #include "game/derby/derby_mode_igm.h"
 #include "game/menu/graphics_setting.h"
+#include "game/menu/keys_page.h"
 #include "game/progress/consent_answer.h"
 #include "game/race/race_mode_igm.h"
 #include "game/scenes/save_notice.h"
@@ -38,6 +39,7 @@ void InstallGame(engine::World& world, GameConfig config) {
     engine::AudioMixer::Install(world, std::move(config.audio));
   world.AddService(std::make_unique<engine::RenderSettings>());
   ApplyGraphics(world, StoredGraphics(*world.GetService<engine::ProgressStore>()));
+  KeysPage::LoadStoredBindings(world);
   world.AddService(std::make_unique<engine::MaterialLibrary>());
   if (config.ads.dataDir.empty()) config.ads.dataDir = config.dataDir;
   engine::InstallAdsSdk(world, config.ads);

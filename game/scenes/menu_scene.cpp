@@ -16,11 +16,14 @@
 #include "engine/ui/modal_panel.h"
 #include "engine/ui/renderer.h"
 #include "engine/ui/text.h"
+#include "game/level/on_screen_pads.h"
+#include "game/scenes/scene_objects.h"
 #include "game/menu/button_anim_handler.h"
 #include "game/menu/free_mode_lock_msg_false.h"
 #include "game/menu/garage_bike_info.h"
 #include "game/menu/garage_orbit_camera.h"
 #include "game/menu/graphics_setting.h"
+#include "game/menu/keys_page.h"
 #include "game/menu/localization_handler.h"
 #include "game/menu/main_menu_manager.h"
 #include "game/menu/roate_object.h"
@@ -495,6 +498,56 @@ void BuildMainMenu(World& world) {
   Place(Btn(world, "PrivacyBtn", &settings, "Privacy", {forward, [privacyWorld] { ShowPrivacyOptions(*privacyWorld); }})
             .gameObject(),
         kCentre, {220, 56}, {160, 150});
+  auto& pads = Btn(world, "OnScreenControlsBtn", &settings,
+                   OnScreenPads::Caption(OnScreenPads::StoredMode(world)), {forward});
+  Handle<engine::Text> padsLabel;
+  if (engine::Transform* label = pads.transform().Find("OnScreenControlsBtn Label"))
+    padsLabel = label->gameObject().GetComponent<engine::Text>();
+  pads.AddListener([graphicsWorld, padsLabel] {
+    const OnScreenPads::Mode mode = OnScreenPads::CycleStoredMode(*graphicsWorld);
+    if (engine::Text* label = padsLabel.Get()) label->text = OnScreenPads::Caption(mode);
+  });
+  Place(pads.gameObject(), kCentre, {280, 56}, {-280, 215});
+
+  // The keys page, over the settings: each action's key and gamepad button, each rebound with two presses.
+  GameObject& keysPanel = Panel(world, "KeysPanel", &canvas, false, {900, 600}, {0, 0});
+  // The settings step aside while it is open, so nothing of them shows through.
+  Place(Btn(world, "KeysBtn", &settings, "Keys and gamepad",
+            {forward, Show(m, &settings, false), Show(m, &keysPanel, true)})
+            .gameObject(),
+        kCentre, {280, 56}, {280, 215});
+  auto& keysPage = keysPanel.AddComponent<KeysPage>();
+  Handle<KeysPage> keys(&keysPage);
+  Place(Label(world, "KeysTitle", "Keys and gamepad", &keysPanel, 32).gameObject(), kTop, {500, 50}, {0, 35});
+  Place(Label(world, "KeysColumnKey", "Key", &keysPanel, 22).gameObject(), kTop, {320, 30}, {20, 75});
+  Place(Label(world, "KeysColumnPad", "Gamepad", &keysPanel, 22).gameObject(), kTop, {200, 30}, {300, 75});
+  for (size_t i = 0; i < KeysPage::kActions.size(); ++i) {
+    const KeysPage::Action& action = KeysPage::kActions[i];
+    const float y = -165 + 52 * static_cast<float>(i);
+    auto& caption = Label(world, fmt::format("KeysAction {}", action.storeName), action.caption, &keysPanel, 24);
+    Place(caption.gameObject(), kCentre, {260, 46}, {-280, y});
+    caption.GetComponent<engine::RectTransform>()->textAlign = engine::TextAlign::kLeft;
+    const int row = static_cast<int>(i);
+    auto& key = Btn(world, fmt::format("KeyBind {}", action.storeName), &keysPanel, "", {forward, [keys, row] {
+                      if (KeysPage* page = keys.Get()) page->RebindKey(row);
+                    }});
+    Place(key.gameObject(), kCentre, {320, 46}, {20, y});
+    keysPage.keyLabels[i] = key.transform().Find(key.gameObject().name() + " Label")->gameObject().GetComponent<engine::Text>();
+    auto& pad = Btn(world, fmt::format("PadBind {}", action.storeName), &keysPanel, "", {forward, [keys, row] {
+                      if (KeysPage* page = keys.Get()) page->RebindPad(row);
+                    }});
+    Place(pad.gameObject(), kCentre, {200, 46}, {300, y});
+    keysPage.padLabels[i] = pad.transform().Find(pad.gameObject().name() + " Label")->gameObject().GetComponent<engine::Text>();
+  }
+  keysPage.message = &Label(world, "KeysMessage", "", &keysPanel, 22);
+  Place(keysPage.message->gameObject(), kBottom, {820, 36}, {0, -105});
+  Place(Btn(world, "KeysDefaultBtn", &keysPanel, "As they came", {forward, [keys] {
+              if (KeysPage* page = keys.Get()) page->ResetDefaults();
+            }}).gameObject(),
+        kBottomLeft, {220, 56}, {140, -45});
+  Place(Btn(world, "KeysBackBtn", &keysPanel, "Back", {backward, Show(m, &keysPanel, false), Show(m, &settings, true)})
+            .gameObject(),
+        kBottom, {200, 56}, {0, -45});
   Place(Btn(world, "SettingsBackBtn", &settings, "Back", {backward, Show(m, &settings, false)}).gameObject(), kBottom,
         {200, 60}, {0, -45});
 
@@ -564,6 +617,21 @@ void BuildMainMenu(World& world) {
 
   auto& attention = Obj(world, "ButtonAnimHandler", &root).AddComponent<ButtonAnimHandler>();
   attention.animOnce = std::move(attentionSeekers);
+
+  // Escape goes back a page or closes a dialog, and on the garage asks to quit; the cover takes no keys.
+  scene_objects::AddPageKeys(canvas, {{"GaragePanel", "ExitBtnClick"},
+                                     {"modeSelectionPanel", "ModeBackBtn"},
+                                     {"raceingSelectionPanel", "RacingBackBtn"},
+                                     {"CareerLevelsPanel", "CareerLevelsPanel Back"},
+                                     {"RacingNewLevelsPanel", "RacingNewLevelsPanel Back"},
+                                     {"RaceLevelsPanel", "RaceLevelsPanel Back"},
+                                     {"DerbyLevelsPanel", "DerbyLevelsPanel Back"},
+                                     {"insufficeintCoinsPanel", "CloseCoinsPanel"},
+                                     {"SettingsPanel", "SettingsBackBtn"},
+                                     {"KeysPanel", "KeysBackBtn"},
+                                     {"TutorialHandler", "showTutorial"},
+                                     {"ExitPanel", "ExitNoClick"},
+                                     {"LoadingPanel", nullptr, false}});
 
   // Any choice but Play itself overrides a pending first ride.
   for (engine::Button* button : canvas.GetComponentsInChildren<engine::Button>(true))

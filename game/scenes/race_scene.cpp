@@ -28,6 +28,7 @@
 #include "engine/vehicles/bike_controller.h"
 #include "engine/vehicles/vehicle_builder.h"
 #include "engine/vehicles/waypoint_container.h"
+#include "game/level/on_screen_pads.h"
 #include "game/art/sound_bike_effects.h"
 #include "game/art/sound_cues.h"
 #include "game/course/course_builder.h"
@@ -411,6 +412,7 @@ void BuildRaceScene(engine::World& world) {
   });
   GameObject& resetBtn = ManagerBtn(world, "ResetCar", &hud, m, [](RaceModeIGM& g) { g.ResetCar(); });
   GameObject& controls = Obj(world, "Controls", &hud);
+  controls.AddComponent<OnScreenPads>();
   manager.controlButtons = controls;
   // The race's progress: a strip with every rider's marker on it, the player's speed, each with its caption.
   GameObject& info = Obj(world, "RaceInfo", &hud);
@@ -505,6 +507,7 @@ void BuildRaceScene(engine::World& world) {
   world.CreateObject("RaceIntro").AddComponent<RaceIntro>().manager = m;
 
   LayOutStuntHud(world);
+  AddLevelPageKeys(world);
   LayOutRaceHud(world);
 }
 

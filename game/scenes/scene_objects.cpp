@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/page_keys.h"
+
 namespace airtime::scene_objects {
 
 engine::GameObject& Obj(engine::World& world, std::string name, engine::GameObject* parent, bool active) {
@@ -28,6 +32,36 @@ engine::Handle<engine::AudioSource> Sound(engine::World& world, std::string name
 void SetLayerInChildren(engine::GameObject& object, int layer) {
   object.SetLayer(layer);
   for (engine::GameObject* child : object.children()) SetLayerInChildren(*child, layer);
+}
+
+namespace {
+engine::GameObject* ObjectUnder(engine::GameObject& o, std::string_view name) {
+  if (o.name() == name) return &o;
+  for (engine::GameObject* child : o.children())
+    if (engine::GameObject* found = ObjectUnder(*child, name)) return found;
+  return nullptr;
+}
+
+engine::Button* ButtonUnder(engine::GameObject& o, std::string_view name) {
+  engine::GameObject* found = ObjectUnder(o, name);
+  return found ? found->GetComponent<engine::Button>() : nullptr;
+}
+}  // namespace
+
+void AddPageKeys(engine::GameObject& root, std::initializer_list<PageKeysSpec> pages) {
+  for (const PageKeysSpec& spec : pages) {
+    engine::GameObject* page = ObjectUnder(root, spec.page);
+    if (!page) {
+      engine::LogError("Keys: '{}' has no page '{}'", root.name(), spec.page);
+      continue;
+    }
+    auto& keys = page->AddComponent<engine::PageKeys>();
+    keys.navigable = spec.navigable;
+    if (spec.enter) keys.enter = ButtonUnder(*page, spec.enter);
+    if (!spec.escape) continue;
+    keys.escape = ButtonUnder(*page, spec.escape);
+    if (!keys.escape) engine::LogError("Keys: page '{}' has no button '{}' for Escape", spec.page, spec.escape);
+  }
 }
 
 }  // namespace airtime::scene_objects

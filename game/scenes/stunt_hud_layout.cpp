@@ -14,6 +14,8 @@
 #include "engine/ui/modal_panel.h"
 #include "engine/ui/text.h"
 
+#include "game/scenes/scene_objects.h"
+
 namespace airtime {
 namespace {
 
@@ -141,7 +143,9 @@ void HoldControl(engine::World& world, GameObject& parent, const char* name, con
   o.AddComponent<engine::Image>().color = kControlColor;
   o.AddComponent<engine::HoldButton>().input = input;
   GameObject& label = world.CreateObject(std::string(name) + " Label", &o);
-  label.AddComponent<engine::Text>().text = caption;
+  auto& text = label.AddComponent<engine::Text>();
+  text.text = caption;
+  text.fontSize = 20;  // "LEAN BACK" fits its pad with room to spare at every window size
   engine::RectOf(label).Stretch();
 }
 
@@ -190,6 +194,8 @@ void LayOutStuntHud(engine::World& world) {
         } else if (i == "JumpSign") {
           Place(*item, kTop, {520, 50}, {0, 170});
           if (auto* t = item->GetComponent<engine::Text>()) t->fontSize = 34;
+        } else if (i == "KeysHint") {
+          Place(*item, kBottom, {1000, 44}, {0, -60});
         } else if (i == "Testing") {
           Place(*item, kTopLeft, {300, 30}, {170, 150});
         } else if (i == "Controls") {
@@ -219,6 +225,26 @@ void LayOutStuntHud(engine::World& world) {
       LayOutPanel(world, *child, {680, 480});
     }
   }
+}
+
+void AddLevelPageKeys(engine::World& world) {
+  GameObject* canvas = world.FindIncludingInactive("Canvas");
+  if (!canvas) return;
+  const bool derby = world.FindIncludingInactive("StartButton") != nullptr;
+  const scene_objects::PageKeysSpec all[] = {
+      {"HUD", "PauseBtn", false, derby ? "StartButton" : "SkipButton"},
+      {"PausePanel", "ResumeButton"},
+      {"MissionCompletePanel", nullptr},
+      {"MissionFailPanel", nullptr},
+      {"timeFinishedPanel", nullptr},
+      {"oldBikePanel", nullptr},
+      {"dialogueRateUs", nullptr},
+      {"noRewardPanel", "DeactivatePanel"},
+      {"BikeUpgradeNotice", nullptr},
+      {"loadingScreen", nullptr, false},
+  };
+  for (const auto& spec : all)
+    if (world.FindIncludingInactive(spec.page)) scene_objects::AddPageKeys(*canvas, {spec});
 }
 
 }  // namespace airtime

@@ -9,5 +9,9 @@
 namespace airtime {
 
 void LayOutStuntHud(engine::World& world);
+// How Escape and Enter treat the level screens the scene has: on the riding screen Escape pauses and Enter
+// skips the intro (or starts the derby); on the pause panel Escape resumes; on a result, time-up or old-bike
+// panel Escape does nothing, their buttons decide.
+void AddLevelPageKeys(engine::World& world);
 
 }  // namespace airtime

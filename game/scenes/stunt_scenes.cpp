@@ -1,5 +1,7 @@
 #include "game/scenes/stunt_scenes.h"
 
+#include "game/level/keys_hint.h"
+#include "game/level/on_screen_pads.h"
 #include "game/scenes/scene_objects.h"
 #include "game/scenes/stunt_hud_layout.h"
 
@@ -217,6 +219,7 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
   manager.PauseBtn = pauseBtn;
   GameObject& resetBtn = ManagerBtn(world, "ResetCar", &hud, m, [](IngameManager& g) { g.ResetCar(); });
   GameObject& controls = Obj(world, "Controls", &hud);
+  controls.AddComponent<OnScreenPads>();
   manager.OptionalItems = {pauseBtn, resetBtn, controls};
   manager.SkipButton = ManagerBtn(world, "SkipButton", &hud, m, [](IngameManager& g) { g.SkipBtn(); });
   if (kind == StuntScene::kFreeRide) {
@@ -226,6 +229,11 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
     Obj(world, "CoinsIcon", &coins).AddComponent<engine::Image>().sprite = "coin";
     Label(world, "CoinsCaption", "Coins", &coins);
     Obj(world, "CoinsParent", &hud);
+  }
+  if (kind == StuntScene::kCareer) {
+    GameObject& keysHint = Label(world, "KeysHint", "", &hud).gameObject();
+    keysHint.AddComponent<engine::Image>().color = {0.02f, 0.03f, 0.06f, 0.6f};  // legible on a light road
+    keysHint.AddComponent<KeysHint>();
   }
 
   ManagerBtn(world, "ResumeButton", &pausePanel, m, [pause](IngameManager& g) { g.ResumeButton(pause.Get()); });
@@ -333,14 +341,17 @@ engine::BikeSettings StuntBikeSettings(int index) {
 void BuildCareerStuntScene(engine::World& world) {
   BuildStuntScene(world, StuntScene::kCareer);
   LayOutStuntHud(world);
+  AddLevelPageKeys(world);
 }
 void BuildFreeModeScene(engine::World& world) {
   BuildStuntScene(world, StuntScene::kFreeRide);
   LayOutStuntHud(world);
+  AddLevelPageKeys(world);
 }
 void BuildRacingStuntScene(engine::World& world) {
   BuildStuntScene(world, StuntScene::kRacing);
   LayOutStuntHud(world);
+  AddLevelPageKeys(world);
 }
 
 void RegisterStuntScenes(engine::World& world) {

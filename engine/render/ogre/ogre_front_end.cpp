@@ -101,37 +101,42 @@ class Context final : public OgreBites::ApplicationContext {
   std::function<void()> onRenderingQueued_;
 };
 
+// SDL's keycodes to X11 keysyms: printable keys are the same characters, the rest by table.
 Key MapKey(SDL_Keycode k) {
   switch (k) {
-    case SDLK_UP:
-      return Key::kUp;
-    case SDLK_DOWN:
-      return Key::kDown;
-    case SDLK_LEFT:
-      return Key::kLeft;
-    case SDLK_RIGHT:
-      return Key::kRight;
-    case SDLK_w:
-      return Key::kW;
-    case SDLK_a:
-      return Key::kA;
-    case SDLK_s:
-      return Key::kS;
-    case SDLK_d:
-      return Key::kD;
-    case SDLK_q:
-      return Key::kQ;
-    case SDLK_e:
-      return Key::kE;
-    case SDLK_SPACE:
-      return Key::kSpace;
-    case SDLK_ESCAPE:
-      return Key::kEscape;
-    case SDLK_F11:
-      return Key::kF11;
-    default:
-      return Key::kOther;
+    case SDLK_UP: return Key::kUp;
+    case SDLK_DOWN: return Key::kDown;
+    case SDLK_LEFT: return Key::kLeft;
+    case SDLK_RIGHT: return Key::kRight;
+    case SDLK_ESCAPE: return Key::kEscape;
+    case SDLK_RETURN: return Key::kReturn;
+    case SDLK_KP_ENTER: return Key::kKeypadEnter;
+    case SDLK_TAB: return Key{0xff09};
+    case SDLK_BACKSPACE: return Key{0xff08};
+    case SDLK_DELETE: return Key{0xffff};
+    case SDLK_INSERT: return Key{0xff63};
+    case SDLK_HOME: return Key{0xff50};
+    case SDLK_END: return Key{0xff57};
+    case SDLK_PAGEUP: return Key{0xff55};
+    case SDLK_PAGEDOWN: return Key{0xff56};
+    case SDLK_LSHIFT: return Key{0xffe1};
+    case SDLK_RSHIFT: return Key{0xffe2};
+    case SDLK_LCTRL: return Key{0xffe3};
+    case SDLK_RCTRL: return Key{0xffe4};
+    case SDLK_LALT: return Key{0xffe9};
+    case SDLK_RALT: return Key{0xffea};
+    case SDLK_LGUI: return Key{0xffeb};
+    case SDLK_RGUI: return Key{0xffec};
+    case SDLK_CAPSLOCK: return Key{0xffe5};
+    case SDLK_APPLICATION: return Key{0xff67};
+    case SDLK_PAUSE: return Key{0xff13};
+    case SDLK_PRINTSCREEN: return Key{0xff61};
+    default: break;
   }
+  if (k >= SDLK_F1 && k <= SDLK_F12) return Key{0xffbe + static_cast<uint32_t>(k - SDLK_F1)};
+  if (k >= SDLK_F13 && k <= SDLK_F24) return Key{0xffca + static_cast<uint32_t>(k - SDLK_F13)};
+  if (k >= 0x20 && k < 0x7f) return Key{static_cast<uint32_t>(k >= 'A' && k <= 'Z' ? k - 'A' + 'a' : k)};
+  return Key::kOther;
 }
 
 double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -238,7 +243,7 @@ class OgreFrontEnd final : public FrontEnd {
           break;
         case SDL_KEYDOWN:
           if (ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat) ToggleFullscreen();
-          router_->KeyDown(MapKey(ev.key.keysym.sym));
+          router_->KeyDown(MapKey(ev.key.keysym.sym), &ui_);
           break;
         case SDL_KEYUP:
           router_->KeyUp(MapKey(ev.key.keysym.sym));
@@ -277,7 +282,7 @@ class OgreFrontEnd final : public FrontEnd {
           break;
       }
     }
-    if (gamepad_) router_->Gamepad(ReadGamepad());
+    if (gamepad_) router_->Gamepad(ReadGamepad(), &ui_);
     return !closed_;
   }
 
@@ -287,7 +292,8 @@ class OgreFrontEnd final : public FrontEnd {
     mirror_->Sync(world);
     ui_ = LayOutUi(world, w, h, [this, w, h](Vec3 p) { return mirror_->Project(p, w, h); });
     const double now = Seconds();
-    painter_.Paint(ui_, router_ ? router_->pressedButton() : Handle<Button>{}, static_cast<float>(now - lastRender_));
+    painter_.Paint(ui_, router_ ? router_->pressedButton() : Handle<Button>{},
+                   router_ ? router_->focusedButton() : Handle<Button>{}, static_cast<float>(now - lastRender_));
     lastRender_ = now;
     try {
       context_->getRoot()->renderOneFrame();
@@ -407,6 +413,9 @@ class OgreFrontEnd final : public FrontEnd {
     s.west = button(SDL_CONTROLLER_BUTTON_X);
     s.north = button(SDL_CONTROLLER_BUTTON_Y);
     s.start = button(SDL_CONTROLLER_BUTTON_START);
+    s.back = button(SDL_CONTROLLER_BUTTON_BACK);
+    s.leftShoulder = button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    s.rightShoulder = button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     s.dpadUp = button(SDL_CONTROLLER_BUTTON_DPAD_UP);
     s.dpadDown = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     s.dpadLeft = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);

@@ -28,7 +28,7 @@ constexpr float kLargestCaster = 8.0f;  // metres
 // Drawn just before the main queue, with shadows off there: receivers out of the shadows' reach.
 constexpr Ogre::uint8 kUnshadowedQueue = Ogre::RENDER_QUEUE_MAIN - 1;
 
-uint64_t Key(const Object& o) { return (static_cast<uint64_t>(o.SlotIndex()) << 32) | o.SlotGeneration(); }
+uint64_t ObjectKey(const Object& o) { return (static_cast<uint64_t>(o.SlotIndex()) << 32) | o.SlotGeneration(); }
 
 constexpr int kReceiverTiles = 16;
 
@@ -408,7 +408,7 @@ void OgreSceneMirror::SyncMeshes(World& world) {
     const float extent = std::max({std::abs(size.x), std::abs(size.y), std::abs(size.z)});
     const bool large = extent > kLargestCaster;
     largeCount += large;
-    MeshNode& m = meshes_[Key(*r)];
+    MeshNode& m = meshes_[ObjectKey(*r)];
     std::string model = m.node && !m.modelChanges ? m.model : std::string();
     bool changes = m.modelChanges;
     Vec3 offset = m.modelOffset;
@@ -730,7 +730,7 @@ Ogre::ParticleSystem* OgreSceneMirror::CreateEffect(ParticleKind kind, float sca
 void OgreSceneMirror::SyncEffects(World& world) {
   for (ParticleEffect* fx : world.FindObjectsOfType<ParticleEffect>()) {
     if (!fx->isActiveAndEnabled()) continue;
-    EffectNode& e = effects_[Key(*fx)];
+    EffectNode& e = effects_[ObjectKey(*fx)];
     if (!e.system || e.kind != fx->kind) {
       DestroyEffect(e);
       e.effect = fx;

@@ -154,7 +154,8 @@ void OgreUiPainter::NoteGlyphs(const std::string& text) {
     if (c <= 0xFFFF && IsCjk(c) && !InLatinRanges(c) && !cjkGlyphs_.contains(c)) wantedGlyphs_.insert(c);
 }
 
-void OgreUiPainter::Paint(const UiFrame& frame, const Handle<Button>& pressed, float dt) {
+void OgreUiPainter::Paint(const UiFrame& frame, const Handle<Button>& pressed, const Handle<Button>& focused,
+                          float dt) {
   ImGuiIO& io = ImGui::GetIO();
   // A frame OGRE did not draw (a minimised window) must still be closed before the next one.
   if (frameOpen_) ImGui::EndFrame();
@@ -178,8 +179,16 @@ void OgreUiPainter::Paint(const UiFrame& frame, const Handle<Button>& pressed, f
     if (sprite.empty() && (item.kind == UiItemKind::kButton || (item.button && c.a >= 0.5f))) sprite = "ui/button";
     if (sprite.empty() && r.width >= 240 * frame.scale && r.height >= 160 * frame.scale && c.a < 0.999f)
       sprite = "ui/panel";
+    // The keyboard's focus: a bright ring round the button, under whatever is drawn later.
+    const bool focusRing = item.button && item.button == focused;
+    auto ring = [&] {
+      const float pad = 4 * frame.scale;
+      draw->AddRect(ImVec2(r.x - pad, r.y - pad), ImVec2(r.x + r.width + pad, r.y + r.height + pad),
+                    IM_COL32(255, 214, 64, 255), 10 * frame.scale, 0, std::max(2.0f, 4 * frame.scale));
+    };
     if (!sprite.empty() && c.a > 0 && TextureFor(sprite)) {
       DrawPicture(item, sprite, c, frame.scale);
+      if (focusRing) ring();
       continue;
     }
     if (item.rotation != 0 && c.a > 0) {
@@ -195,6 +204,7 @@ void OgreUiPainter::Paint(const UiFrame& frame, const Handle<Button>& pressed, f
     if (item.kind == UiItemKind::kButton)
       draw->AddRect(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), IM_COL32(255, 255, 255, 150), rounding, 0,
                     std::max(1.0f, 2 * frame.scale));
+    if (focusRing) ring();
   }
 }
 

@@ -28,7 +28,7 @@ class OgreUiPainter {
   // Smooth scaling for the atlas texture; once the overlay has its material.
   void ConfigureFontTexture();
   // Starts an ImGui frame of that size and paints the items into it.
-  void Paint(const UiFrame& frame, const Handle<Button>& pressed, float dt);
+  void Paint(const UiFrame& frame, const Handle<Button>& pressed, const Handle<Button>& focused, float dt);
   // After OGRE has drawn the frame: grows the atlas when texts used glyphs it lacks.
   void AfterFrame();
 

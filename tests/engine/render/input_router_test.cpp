@@ -6,6 +6,7 @@
 #include "engine/render/hold_button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/modal_panel.h"
+#include "engine/ui/page_keys.h"
 
 namespace engine {
 namespace {
@@ -199,6 +200,130 @@ TEST_F(InputRouterTest, HoldButtonsHoldTheirInputAndTellListeners) {
   EXPECT_FALSE(Held(VehicleInput::kThrottle));
   EXPECT_FALSE(Held(VehicleInput::kLeft));
   EXPECT_FALSE(hold.held());
+}
+
+// --- pages, focus and rebinding -------------------------------------------------------------
+
+class PageKeysTest : public InputRouterTest {
+ protected:
+  // A page with a 2x2 grid of buttons, its Escape button being "<name> Back" under it.
+  GameObject& AddPage(const char* name, bool navigable = true) {
+    GameObject& page = world_.CreateObject(name);
+    page.AddComponent<RectTransform>().Stretch();
+    page.AddComponent<Image>();
+    for (int i = 0; i < 4; ++i) {
+      GameObject& o = world_.CreateObject(std::string(name) + " " + std::to_string(i), &page);
+      o.AddComponent<RectTransform>().Place({0, 0}, {100, 60}, {400.f + 200 * (i % 2), 200.f + 150 * (i / 2)});
+      o.AddComponent<Image>();
+      o.AddComponent<Button>().AddListener([this, &o] { pressed_.push_back(o.name()); });
+    }
+    GameObject& back = world_.CreateObject(std::string(name) + " Back", &page);
+    back.AddComponent<RectTransform>().Place({0, 1}, {100, 60}, {100, -60});
+    back.AddComponent<Image>();
+    back.AddComponent<Button>().AddListener([this, &back] { pressed_.push_back(back.name()); });
+    auto& keys = page.AddComponent<PageKeys>();
+    keys.escape = back.GetComponent<Button>();
+    keys.navigable = navigable;
+    return page;
+  }
+  void Key(engine::Key k) {
+    UiFrame ui = Ui();
+    router_.KeyDown(k, &ui);
+    router_.KeyUp(k);
+  }
+  std::vector<std::string> pressed_;
+};
+
+TEST_F(PageKeysTest, EscapeGoesToTheTopmostOpenPageAndAPageWithoutOneStopsIt) {
+  AddPage("Under");
+  GameObject& over = AddPage("Over");
+  Key(Key::kEscape);
+  EXPECT_EQ(pressed_, (std::vector<std::string>{"Over Back"}));
+  over.SetActive(false);
+  Key(Key::kEscape);
+  EXPECT_EQ(pressed_.back(), "Under Back") << "the page beneath is the top once the other closes";
+
+  GameObject& result = world_.CreateObject("Result");
+  result.AddComponent<PageKeys>();  // its own buttons decide
+  int pauses = 0;
+  AddButton("PauseBtn", {1200, 50}, &pauses);
+  pressed_.clear();
+  Key(Key::kEscape);
+  EXPECT_TRUE(pressed_.empty());
+  EXPECT_EQ(pauses, 0) << "no fallback to the pause button under a page that takes Escape";
+}
+
+TEST_F(PageKeysTest, ArrowsWalkTheTopPageToTheNearestButtonAndEnterPressesIt) {
+  AddPage("Under");
+  AddPage("Menu");
+  Key(Key::kReturn);  // shows the focus, presses nothing
+  EXPECT_TRUE(pressed_.empty());
+  EXPECT_EQ(router_.focusedButton()->gameObject().name(), "Menu 0");
+  Key(Key::kRight);
+  EXPECT_EQ(router_.focusedButton()->gameObject().name(), "Menu 1");
+  Key(Key::kDown);
+  EXPECT_EQ(router_.focusedButton()->gameObject().name(), "Menu 3");
+  Key(Key::kLeft);
+  Key(Key::kReturn);
+  EXPECT_EQ(pressed_, (std::vector<std::string>{"Menu 2"}));
+
+  UiFrame ui = Ui();
+  router_.PointerDown(ui, 0, 0);
+  router_.PointerUp(ui, 0, 0);
+  EXPECT_FALSE(router_.focusedButton()) << "the mouse hides the focus ring";
+
+  GamepadState pad;
+  pad.dpadRight = true;
+  router_.Gamepad(pad, &ui);
+  pad = {};
+  pad.south = true;
+  router_.Gamepad(pad, &ui);
+  pad = {};
+  pad.east = true;
+  router_.Gamepad(pad, &ui);
+  EXPECT_EQ(pressed_, (std::vector<std::string>{"Menu 2", "Menu 3", "Menu Back"})) << "d-pad, A and B";
+}
+
+TEST_F(PageKeysTest, OnARidingScreenTheArrowsRideAndEnterPressesItsOwnButton) {
+  GameObject& hud = AddPage("HUD", false);
+  hud.GetComponent<PageKeys>()->enter = world_.Find("HUD 3")->GetComponent<Button>();
+  Key(Key::kRight);
+  EXPECT_FALSE(router_.focusedButton());
+  router_.KeyDown(Key::kUp);
+  EXPECT_TRUE(Held(VehicleInput::kThrottle));
+  router_.KeyUp(Key::kUp);
+  Key(Key::kReturn);
+  EXPECT_EQ(pressed_, (std::vector<std::string>{"HUD 3"}));
+}
+
+TEST_F(PageKeysTest, AReboundKeyRidesInPlaceOfTheOldOneAndLeavesTheInputThatHadIt) {
+  InputBindings& b = world_.input().bindings;
+  b.BindKey(VehicleInput::kThrottle, Key::kA);  // A steered left
+  router_.KeyDown(Key::kA);
+  EXPECT_TRUE(Held(VehicleInput::kThrottle));
+  EXPECT_FALSE(Held(VehicleInput::kLeft));
+  router_.KeyUp(Key::kA);
+  router_.KeyDown(Key::kUp);
+  EXPECT_FALSE(Held(VehicleInput::kThrottle)) << "the key it replaced is free";
+  router_.KeyUp(Key::kUp);
+  router_.KeyDown(Key::kW);
+  EXPECT_TRUE(Held(VehicleInput::kThrottle)) << "the alternative stays";
+  router_.KeyUp(Key::kW);
+
+  b.BindPad(VehicleInput::kLeanBack, PadButton::kY);
+  GamepadState pad;
+  pad.north = true;
+  router_.Gamepad(pad);
+  EXPECT_TRUE(Held(VehicleInput::kLeanBack));
+  router_.GamepadGone();
+
+  // The keys page waits for a key: it goes there and rides nothing.
+  engine::Key got = Key::kOther;
+  world_.input().captureKey = [&](engine::Key k) { got = k; };
+  router_.KeyDown(Key::kA);
+  EXPECT_EQ(got, Key::kA);
+  EXPECT_FALSE(Held(VehicleInput::kThrottle));
+  EXPECT_FALSE(world_.input().captureKey) << "one key only";
 }
 
 }  // namespace
