@@ -2,7 +2,7 @@
 # replay_round_trip.sh RIDE.scn -- airtime args...
 # A press/release ride recorded and ridden again from its replay, each in a fresh data directory, ends with the
 # same hash of every object's pose at every step and the bike where the ride left it; another ride's hash
-# differs (the hash sees the bike). A replay's script may only watch, and a damaged replay is refused, exit 2.
+# differs (the hash sees the bike), and an autopilot ride replays the same. A replay's script may only watch, and a damaged replay is refused, exit 2.
 set -uo pipefail
 ride=$1
 shift 2
@@ -35,6 +35,15 @@ sed 's/^wait 2$/wait 2.5/' "$ride" >"$work/other.scn"
 "$@" --headless --scene 2 --seed 5 --data-dir "$work/other" --run "$work/other.scn" --record-replay "$work/other.rpl" \
   --pose-hash >/dev/null 2>"$work/other.err" || fail "the other ride failed"
 [[ "$(hash_of "$work/other")" != "$recorded" ]] || fail "another ride hashed the same: the hash misses the bike"
+
+# An autopilot ride is kept as "the autopilot rode these steps" and ridden by it again: the same poses, the
+# level cleared in the replay too.
+"$@" --headless --scene 2 --seed 5 --autopilot --max-seconds 60 --data-dir "$work/auto" \
+  --record-replay "$work/auto.rpl" --pose-hash >/dev/null 2>"$work/auto.err" || fail "the autopilot ride failed"
+"$@" --headless --data-dir "$work/autoplay" --replay "$work/auto.rpl" --pose-hash >/dev/null 2>"$work/autoplay.err" \
+  || fail "the autopilot replay failed"
+[[ "$(hash_of "$work/auto")" == "$(hash_of "$work/autoplay")" ]] || fail "the autopilot replay rode elsewhere"
+grep -q "Analytics: clear_career1_overall" "$work/autoplay/airtime.log" || fail "the autopilot replay did not clear the level"
 
 printf 'press throttle\n' >"$work/steer.scn"
 "$@" --headless --data-dir "$work/steer" --replay "$work/ride.rpl" --run "$work/steer.scn" 2>"$work/steer.err" >/dev/null
