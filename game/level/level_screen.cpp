@@ -22,6 +22,14 @@ void ShowCountdown(engine::Text& label, int minutes, int seconds) {
   if (label.text != text) label.text.assign(text);
 }
 
+void ColourCountdown(engine::Text& label, float timer, int minutes, int seconds) {
+  if (seconds <= 14 && minutes == 0) {
+    if (label.color != engine::Color::Red()) label.color = engine::Color::Red();
+  } else if (timer > 15 && label.color != engine::Color::Green()) {
+    label.color = engine::Color::Green();
+  }
+}
+
 namespace level_screen {
 
 void HideObjects(const Items& items) {

@@ -21,6 +21,9 @@ std::string FormatCountdown(int minutes, int seconds);
 // Puts FormatCountdown's text on the label; the clock ticks every frame but
 // reads differently once a second, so an unchanged text is left alone.
 void ShowCountdown(engine::Text& label, int minutes, int seconds);
+// Red once fewer than 15 whole seconds are left, green while more than 15 s
+// are; in between it keeps its colour.
+void ColourCountdown(engine::Text& label, float timer, int minutes, int seconds);
 
 namespace level_screen {
 

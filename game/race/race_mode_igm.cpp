@@ -209,12 +209,7 @@ void RaceModeIGM::CalculateTime() {
     TimeFinished();
     return;
   }
-  if (!TimeShow) return;
-  if (seconds <= 14 && minutes == 0) {
-    if (TimeShow->color != engine::Color::Red()) TimeShow->color = engine::Color::Red();
-  } else if (timer > kRedBelowSeconds && TimeShow->color != engine::Color::Green()) {
-    TimeShow->color = engine::Color::Green();
-  }
+  if (TimeShow) ColourCountdown(*TimeShow, timer, minutes, seconds);
 }
 
 // --- the end of the race ---------------------------------------------------------

@@ -233,14 +233,7 @@ void StuntManagerBase::CalculateTime() {
     TimeFinished();
     return;
   }
-  if (!TimeShow) return;
-  if (seconds <= 14 && minutes == 0) {
-    if (TimeShow->color != engine::Color::Red()) {
-      TimeShow->color = engine::Color::Red();
-      return;
-    }
-  }
-  if (timer > kRedBelowSeconds && TimeShow->color != engine::Color::Green()) TimeShow->color = engine::Color::Green();
+  if (TimeShow) ColourCountdown(*TimeShow, timer, minutes, seconds);
 }
 
 void StuntManagerBase::LateUpdate() {
