@@ -22,10 +22,12 @@ std::optional<EdgePointer> PlaceEdgePointer(engine::Vec3 eye, engine::Quat view,
   float sx = d.x / tanX, sy = -d.y / tanY;
   if (d.z <= 0.3f) sy = std::max(sy, 0.0f) + std::abs(d.z) + 0.3f;
   const float halfW = engine::kReferenceWidth / 2 - HunterPointers::kEdgeInset;
-  const float halfH = engine::kReferenceHeight / 2 - HunterPointers::kEdgeInset;
+  // Above the driving buttons along the bottom, where a pointer would hide under them.
+  const float up = engine::kReferenceHeight / 2 - HunterPointers::kEdgeInset;
+  const float down = HunterPointers::kLowestCentre - engine::kReferenceHeight / 2;
   if (std::abs(sx) < 1e-6f && std::abs(sy) < 1e-6f) sy = 1;
   const float tx = std::abs(sx) > 1e-6f ? halfW / std::abs(sx) : 1e9f;
-  const float ty = std::abs(sy) > 1e-6f ? halfH / std::abs(sy) : 1e9f;
+  const float ty = std::abs(sy) > 1e-6f ? (sy < 0 ? up : down) / std::abs(sy) : 1e9f;
   const float t = std::min(tx, ty);
   EdgePointer p;
   p.at = {engine::kReferenceWidth / 2 + sx * t, engine::kReferenceHeight / 2 + sy * t};

@@ -239,7 +239,7 @@ TEST(HunterPointers, PointAtTheHunterFromTheScreensEdge) {
     EXPECT_GE(p->at.x, 0);
     EXPECT_LE(p->at.x, engine::kReferenceWidth);
     EXPECT_GE(p->at.y, 0);
-    EXPECT_LE(p->at.y, engine::kReferenceHeight);
+    EXPECT_LE(p->at.y, HunterPointers::kLowestCentre) << "clear of the driving buttons";
   }
   // Turned round, the camera sees what was behind it.
   EXPECT_FALSE(PlaceEdgePointer({0, 0, 0}, engine::Quat::Euler({0, 180, 0}), 60, {0, 0, -20}));

@@ -114,7 +114,7 @@ class HumanLikeDerbyDriver {
     engine::GameObject* target = PickTarget(*eye, at, *bounds);
     // Hurt, with the green cross in sight: fetch it first.
     if (engine::GameObject* life = m.healthPickUp();
-        life && life->activeInHierarchy() && derby_.playerScript().Health <= 50 && OnScreen(*eye, life->transform().position())) {
+        life && life->activeInHierarchy() && derby_.playerScript().Health <= 60 && OnScreen(*eye, life->transform().position())) {
       target = life;
       lastDistance_ = 1e9f;
     }
