@@ -111,6 +111,7 @@ class Layout {
       if (button && !button->interactable) item.color = Dimmed(item.color);
       item.fillAmount = image ? image->fillAmount() : 1.0f;
       if (image) item.sprite = image->sprite;
+      item.catchesPointer = !image || image->catchesPointer || pressable;
       // A UI element turns about the screen's normal; its z angle runs counter-clockwise.
       if (image) {
         const float z = o.transform().rotation().EulerAngles().z;
@@ -180,7 +181,7 @@ UiFrame LayOutUi(const World& world, int width, int height, const WorldToScreen&
 const UiItem* TopmostAt(const UiFrame& frame, float x, float y) {
   // Images and buttons catch the pointer, so a panel shields what lies under it; labels let it through.
   for (auto it = frame.items.rbegin(); it != frame.items.rend(); ++it)
-    if (it->kind != UiItemKind::kText && it->rect.Contains(x, y)) return &*it;
+    if (it->kind != UiItemKind::kText && it->catchesPointer && it->rect.Contains(x, y)) return &*it;
   return nullptr;
 }
 

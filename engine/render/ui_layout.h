@@ -38,6 +38,7 @@ struct UiItem {
   TextAlign align = TextAlign::kCenter;
   Handle<Button> button;  // set on the item a click lands on
   Handle<HoldButton> hold;
+  bool catchesPointer = true;  // false: a press goes through to what lies beneath
 };
 
 struct UiFrame {

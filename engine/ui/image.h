@@ -13,6 +13,9 @@ class Image : public Component {
  public:
   std::string sprite;  // picture id
   Color color = Color::White();
+  // Whether the picture stops a press from reaching what lies beneath; off for effects drawn over play (a cracked
+  // windscreen), which must not take the on-screen pads' presses.
+  bool catchesPointer = true;
 
   float fillAmount() const { return fillAmount_; }
   // Clamped to [0, 1] as the widget draws it.

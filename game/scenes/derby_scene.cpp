@@ -555,7 +555,9 @@ void BuildDerbySceneFrom(engine::World& world, const std::vector<std::optional<A
 
   GameObject& crack = Obj(world, "CrackPanel", &canvas, false);
   engine::RectOf(crack).Stretch();
-  crack.AddComponent<engine::Image>().color = {0.6f, 0.05f, 0.02f, 0.12f};
+  auto& tint = crack.AddComponent<engine::Image>();
+  tint.color = {0.6f, 0.05f, 0.02f, 0.12f};
+  tint.catchesPointer = false;  // the pads under the cracks still drive
   // A cracked windscreen out of flat strokes: a red rim and a burst of cracks from the top right.
   const engine::Color rim{0.75f, 0.05f, 0.02f, 0.45f};
   const engine::Color line{0.08f, 0.08f, 0.1f, 0.75f};
@@ -576,7 +578,9 @@ void BuildDerbySceneFrom(engine::World& world, const std::vector<std::optional<A
   for (const Stroke& st : strokes) {
     GameObject& o = Obj(world, "Crack " + std::to_string(strokeCount++), &crack);
     Place(o, st.anchor, st.size, st.at);
-    o.AddComponent<engine::Image>().color = st.rimStroke ? rim : line;
+    auto& stroke = o.AddComponent<engine::Image>();
+    stroke.color = st.rimStroke ? rim : line;
+    stroke.catchesPointer = false;
   }
   manager.CrackPanel = crack;
 

@@ -31,7 +31,9 @@ TEST(OnScreenPads, AutoGivesWayToTheKeyboardAndGamepadAndComesBackOnATouch) {
         ASSERT_TRUE(game.Click("StartButton"));
       }
       const std::string_view name(scene);
-      game.Seconds(name == "SecondMode" ? 10 : name == "DerbyMode" ? 4 : 0.1);
+      game.Seconds(name == "SecondMode" || name == "DerbyMode" ? 10 : 0.1);
+      // A hit's cracked windscreen lies over the pads but must not take their presses.
+      if (engine::GameObject* crack = game.world().FindIncludingInactive("CrackPanel")) crack->SetActive(true);
       engine::InputRouter router(game.world());
       auto layout = [&] { return engine::LayOutUi(game.world(), 1280, 720, nullptr); };
 
