@@ -37,6 +37,7 @@
 #include "game/art/game_art.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/world_services.h"
+#include "game/stunt/ingame_manager.h"
 #include "game/scenes/game_setup.h"
 
 namespace {
@@ -134,9 +135,11 @@ struct ReplayOutput {
   airtime::ReplaySession session;
   std::optional<std::filesystem::path> file;
   bool hash = false;
+  engine::World* world = nullptr;
   ~ReplayOutput() {
     if (!file && !hash) return;
     airtime::Replay replay = session.Finish();
+    if (world && !session.ended()) replay.result = StuntResult();
     if (hash)
       engine::LogInfo("Replay poses: hash {:016x} over {} steps", session.poseHash(), session.steps());
     if (!file) return;
@@ -144,9 +147,19 @@ struct ReplayOutput {
       std::cerr << "airtime: replay not saved: " << error << "\n";
       engine::LogError("Replay not saved: {}", error);
     } else {
-      engine::LogInfo("Replay saved: {} ({} steps, {} input runs)", file->string(), replay.Steps(),
-                      replay.runs.size());
+      engine::LogInfo("Replay saved: {} ({} steps, {} input runs, {})", file->string(), replay.Steps(),
+                      replay.runs.size(), replay.result == airtime::ReplayResult::kFinished ? "finished"
+                                          : replay.result == airtime::ReplayResult::kFailed ? "failed"
+                                                                                              : "unfinished");
     }
+  }
+  // How a career level stood at the end of the recording; other modes are kept unfinished for now.
+  airtime::ReplayResult StuntResult() const {
+    const airtime::IngameManager* manager = airtime::IngameManager::instance.Get();
+    if (!manager) return airtime::ReplayResult::kUnfinished;
+    if (manager->GameFinished) return airtime::ReplayResult::kFinished;
+    const engine::GameObject* fail = manager->MissionFailPanel.Get();
+    return fail && fail->activeInHierarchy() ? airtime::ReplayResult::kFailed : airtime::ReplayResult::kUnfinished;
   }
 };
 
@@ -311,6 +324,7 @@ int main(int argc, char** argv) {
     replayOutput.session.Play(world, *replay, !options.runFile);
   } else if (options.recordReplay) {
     replayOutput.file = options.recordReplay;
+    replayOutput.world = &world;
     airtime::Replay header;
     header.physicsIdentity = airtime::BuildPhysicsIdentity();
     header.scene = world.activeScene().name;

@@ -42,6 +42,8 @@ sed 's/^wait 2$/wait 2.5/' "$ride" >"$work/other.scn"
   --record-replay "$work/auto.rpl" --pose-hash >/dev/null 2>"$work/auto.err" || fail "the autopilot ride failed"
 "$@" --headless --data-dir "$work/autoplay" --replay "$work/auto.rpl" --pose-hash >/dev/null 2>"$work/autoplay.err" \
   || fail "the autopilot replay failed"
+grep -q "Replay saved: $work/auto.rpl (3600 steps, 1 input runs, finished)" "$work/auto/airtime.log" \
+  || fail "the autopilot ride was not kept as finished"
 [[ "$(hash_of "$work/auto")" == "$(hash_of "$work/autoplay")" ]] || fail "the autopilot replay rode elsewhere"
 grep -q "Analytics: clear_career1_overall" "$work/autoplay/airtime.log" || fail "the autopilot replay did not clear the level"
 
