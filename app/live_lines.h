@@ -21,7 +21,8 @@ class LiveLines {
       : fd_(fd), maxLine_(maxLineBytes), maxTotal_(maxTotalBytes) {}
 
   // Waits for the next whole line (without its newline; a last line without one counts), the end of input, an
-  // error (error() says what is wrong on line lineNumber() + 1) or `stop`. `idle` runs every `idleMs` while nothing arrives.
+  // error (error() says what is wrong on line lineNumber() + 1) or `stop`. `idle` runs every `idleMs` while nothing
+  // arrives.
   Status Next(std::string& line, const std::function<bool()>& stop, const std::function<void()>& idle,
               int idleMs = 100);
   const std::string& error() const { return error_; }

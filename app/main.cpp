@@ -37,8 +37,8 @@
 #include "game/art/game_art.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/world_services.h"
-#include "game/stunt/ingame_manager.h"
 #include "game/scenes/game_setup.h"
+#include "game/stunt/ingame_manager.h"
 
 namespace {
 
@@ -121,9 +121,19 @@ engine::AnalyticsFault AnalyticsFaultOf(airtime::AnalyticsFault fault) {
 bool WatchesOnly(airtime::ScenarioCommandKind kind) {
   using K = airtime::ScenarioCommandKind;
   switch (kind) {
-    case K::kWait: case K::kFrames: case K::kPrintKeys: case K::kPrintKey: case K::kPrintObject: case K::kPrintScene:
-    case K::kExpectKey: case K::kExpectActive: case K::kExpectInactive: case K::kExpectText: case K::kExpectScene:
-    case K::kExpectLog: case K::kScreenshot:
+    case K::kWait:
+    case K::kFrames:
+    case K::kPrintKeys:
+    case K::kPrintKey:
+    case K::kPrintObject:
+    case K::kPrintScene:
+    case K::kExpectKey:
+    case K::kExpectActive:
+    case K::kExpectInactive:
+    case K::kExpectText:
+    case K::kExpectScene:
+    case K::kExpectLog:
+    case K::kScreenshot:
       return true;
     default:
       return false;
@@ -140,17 +150,17 @@ struct ReplayOutput {
     if (!file && !hash) return;
     airtime::Replay replay = session.Finish();
     if (world && !session.ended()) replay.result = StuntResult();
-    if (hash)
-      engine::LogInfo("Replay poses: hash {:016x} over {} steps", session.poseHash(), session.steps());
+    if (hash) engine::LogInfo("Replay poses: hash {:016x} over {} steps", session.poseHash(), session.steps());
     if (!file) return;
     if (std::string error = airtime::SaveReplayFile(*file, replay); !error.empty()) {
       std::cerr << "airtime: replay not saved: " << error << "\n";
       engine::LogError("Replay not saved: {}", error);
     } else {
       engine::LogInfo("Replay saved: {} ({} steps, {} input runs, {})", file->string(), replay.Steps(),
-                      replay.runs.size(), replay.result == airtime::ReplayResult::kFinished ? "finished"
-                                          : replay.result == airtime::ReplayResult::kFailed ? "failed"
-                                                                                              : "unfinished");
+                      replay.runs.size(),
+                      replay.result == airtime::ReplayResult::kFinished ? "finished"
+                      : replay.result == airtime::ReplayResult::kFailed ? "failed"
+                                                                        : "unfinished");
     }
   }
   // How a career level stood at the end of the recording; other modes are kept unfinished for now.
@@ -236,8 +246,8 @@ int main(int argc, char** argv) {
   // Records grow with every run; at launch (never mid-run, so a run's records stay whole) one over the
   // limit becomes NAME.1.
   std::vector<std::string> rotateErrors;
-  for (std::string_view name : {std::string_view("airtime.log"), engine::EventAnalytics::kFileName,
-                                engine::AdsSdk::kRequestsFileName}) {
+  for (std::string_view name :
+       {std::string_view("airtime.log"), engine::EventAnalytics::kFileName, engine::AdsSdk::kRequestsFileName}) {
     if (std::string error = engine::RotateIfOver(dataDir / name, kMaxRecordFileBytes); !error.empty())
       rotateErrors.push_back(std::string(name) + ": " + error);
   }

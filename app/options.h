@@ -62,12 +62,12 @@ struct Options {
   std::optional<double> profileSeconds;
   bool mute = false;
   std::optional<std::filesystem::path> recordAudio;
-  bool autopilot = false;                   // the autopilot rides the player's vehicle from the start
+  bool autopilot = false;                             // the autopilot rides the player's vehicle from the start
   std::optional<std::filesystem::path> recordReplay;  // the run's replay is written here at exit
   std::optional<std::filesystem::path> replay;        // this replay is ridden
   bool poseHash = false;                              // logs the hash of the poses at each replay step
-  bool debugHud = false;                    // shows the HUD's diagnostic label
-  std::vector<DeviceOption> deviceOptions;  // in command-line order
+  bool debugHud = false;                              // shows the HUD's diagnostic label
+  std::vector<DeviceOption> deviceOptions;            // in command-line order
 };
 
 struct OptionsResult {

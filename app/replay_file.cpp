@@ -23,7 +23,8 @@ uint64_t Fnv1a(std::string_view bytes) {
 
 template <class T>
 void Put(std::string& out, T value) {
-  for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF));
+  for (size_t i = 0; i < sizeof(T); ++i)
+    out.push_back(static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF));
 }
 
 // Little-endian base 128: seven bits a byte, the top bit set on all but the last.
@@ -47,7 +48,8 @@ class Reader {
   bool Get(T& value) {
     if (bytes_.size() - at_ < sizeof(T)) return false;
     uint64_t v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
+    for (size_t i = 0; i < sizeof(T); ++i)
+      v |= static_cast<uint64_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
     at_ += sizeof(T);
     value = static_cast<T>(v);
     return true;
@@ -162,8 +164,10 @@ ReplayDecode DecodeReplay(std::string_view bytes, std::string_view physicsIdenti
   r.vehicle = static_cast<int32_t>(vehicle);
   r.paint = static_cast<int32_t>(paint);
   if (r.scene.empty()) return refuse("it names no scene");
-  if (r.fixedHz < 10 || r.fixedHz > 1000) return refuse(fmt::format("fixed step of {} per second is outside 10 to 1000", r.fixedHz));
-  if (steps > kMaxReplaySteps) return refuse(fmt::format("{} steps is more than {} (a damaged count)", steps, kMaxReplaySteps));
+  if (r.fixedHz < 10 || r.fixedHz > 1000)
+    return refuse(fmt::format("fixed step of {} per second is outside 10 to 1000", r.fixedHz));
+  if (steps > kMaxReplaySteps)
+    return refuse(fmt::format("{} steps is more than {} (a damaged count)", steps, kMaxReplaySteps));
   if (runCount > steps || runCount > head.left() / kMinRunBytes)
     return refuse(fmt::format("{} input runs cannot fit its {} steps and {} bytes", runCount, steps, head.left()));
   r.runs.reserve(runCount);

@@ -18,12 +18,18 @@ namespace {
 
 engine::VehicleInput ToVehicleInput(ScenarioInput i) {
   switch (i) {
-    case ScenarioInput::kThrottle: return engine::VehicleInput::kThrottle;
-    case ScenarioInput::kBrake: return engine::VehicleInput::kBrake;
-    case ScenarioInput::kLeft: return engine::VehicleInput::kLeft;
-    case ScenarioInput::kRight: return engine::VehicleInput::kRight;
-    case ScenarioInput::kLeanForward: return engine::VehicleInput::kLeanForward;
-    case ScenarioInput::kLeanBack: return engine::VehicleInput::kLeanBack;
+    case ScenarioInput::kThrottle:
+      return engine::VehicleInput::kThrottle;
+    case ScenarioInput::kBrake:
+      return engine::VehicleInput::kBrake;
+    case ScenarioInput::kLeft:
+      return engine::VehicleInput::kLeft;
+    case ScenarioInput::kRight:
+      return engine::VehicleInput::kRight;
+    case ScenarioInput::kLeanForward:
+      return engine::VehicleInput::kLeanForward;
+    case ScenarioInput::kLeanBack:
+      return engine::VehicleInput::kLeanBack;
   }
   return engine::VehicleInput::kThrottle;
 }
@@ -48,7 +54,8 @@ std::string ScenarioRunProblem(const ScenarioCommand& c, int width, int height, 
   if (c.kind == ScenarioCommandKind::kTap && (c.x >= static_cast<float>(width) || c.y >= static_cast<float>(height)))
     return fmt::format("tap: ({}, {}) is outside the {}x{} window (--window)", c.x, c.y, width, height);
   if (c.kind == ScenarioCommandKind::kScreenshot && windowed) {
-    if (!drawsPictures) return fmt::format("screenshot: skipped: this build has no renderer; {} cannot be made", c.file);
+    if (!drawsPictures)
+      return fmt::format("screenshot: skipped: this build has no renderer; {} cannot be made", c.file);
     if (std::string problem = engine::ScreenshotPathProblem(c.file); !problem.empty())
       return fmt::format("screenshot: cannot write {}: {}", c.file, problem);
   }
@@ -68,8 +75,8 @@ ScenarioOutcome ScenarioRunner::RunLive(LiveLines& lines, const std::string& fil
     const LiveLines::Status status = lines.Next(text, stop, idle, frontEnd_ ? 16 : 100);
     if (status == LiveLines::Status::kEnd || world_.quitRequested()) return {};
     if (status == LiveLines::Status::kStopped) {
-      return {false, true, false, fmt::format("{}:{}: stopped by a signal before the script's end", fileName,
-                                              lines.lineNumber() + 1)};
+      return {false, true, false,
+              fmt::format("{}:{}: stopped by a signal before the script's end", fileName, lines.lineNumber() + 1)};
     }
     if (status == LiveLines::Status::kError)
       return {false, false, true, fmt::format("{}:{}: {}", fileName, lines.lineNumber() + 1, lines.error())};
@@ -85,8 +92,8 @@ ScenarioOutcome ScenarioRunner::RunLive(LiveLines& lines, const std::string& fil
     }
     if (parsed.commands.empty()) continue;
     const ScenarioCommand& c = parsed.commands.front();
-    if (std::string problem = ScenarioRunProblem(c, width_, height_, frontEnd_ || noRenderer_,
-                                                 frontEnd_ && frontEnd_->drawsPictures());
+    if (std::string problem =
+            ScenarioRunProblem(c, width_, height_, frontEnd_ || noRenderer_, frontEnd_ && frontEnd_->drawsPictures());
         !problem.empty())
       return {false, false, true, fmt::format("{}:{}: {}", fileName, c.line, problem)};
     if (c.kind == ScenarioCommandKind::kExpectLog) log_.Watch(c.text);
@@ -106,10 +113,10 @@ ScenarioOutcome ScenarioRunner::Run(const ScenarioParseResult& script) {
     std::string error = Execute(c);
     if (StopRequested()) {
       return {false, true, false,
-              fmt::format("{}:{}: {}: stopped by a signal before the script's end", script.fileName, c.line,
-                          c.source)};
+              fmt::format("{}:{}: {}: stopped by a signal before the script's end", script.fileName, c.line, c.source)};
     }
-    if (!error.empty()) return {false, false, false, fmt::format("{}:{}: {}: {}", script.fileName, c.line, c.source, error)};
+    if (!error.empty())
+      return {false, false, false, fmt::format("{}:{}: {}: {}", script.fileName, c.line, c.source, error)};
     if (world_.quitRequested()) break;
   }
   return {};
@@ -149,9 +156,12 @@ std::string ScenarioRunner::Tap(float x, float y) {
     return fmt::format("({}, {}) is outside the {}x{} window", x, y, ui.width, ui.height);
   const engine::UiItem* hit = engine::PressableAt(ui, x, y);
   const engine::UiItem* top = engine::TopmostAt(ui, x, y);
-  if (hit) engine::LogInfo("tap {} {}: on '{}'", x, y, hit->objectName);
-  else if (top) engine::LogInfo("tap {} {}: nothing to press under '{}'", x, y, top->objectName);
-  else engine::LogInfo("tap {} {}: nothing there", x, y);
+  if (hit)
+    engine::LogInfo("tap {} {}: on '{}'", x, y, hit->objectName);
+  else if (top)
+    engine::LogInfo("tap {} {}: nothing to press under '{}'", x, y, top->objectName);
+  else
+    engine::LogInfo("tap {} {}: nothing there", x, y);
   engine::InputRouter& router = Router();
   router.PointerDown(ui, x, y);
   router.PointerUp(ui, x, y);
@@ -218,8 +228,10 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
     case ScenarioCommandKind::kPrintKey: {
       JsonLine line;
       line.Field("key", c.key);
-      if (store.HasKey(c.key)) line.Field("value", static_cast<long long>(store.GetInt(c.key)));
-      else line.Null("value");
+      if (store.HasKey(c.key))
+        line.Field("value", static_cast<long long>(store.GetInt(c.key)));
+      else
+        line.Null("value");
       out_ << line.Str() << std::endl;
       return {};
     }
@@ -272,7 +284,8 @@ std::string ScenarioRunner::Execute(const ScenarioCommand& c) {
                                                   : fmt::format("expected '{}' active, found no such object", c.name);
     case ScenarioCommandKind::kExpectInactive:
       if (world_.Find(c.name)) return fmt::format("expected '{}' inactive, found it active", c.name);
-      if (!world_.FindIncludingInactive(c.name)) return fmt::format("expected '{}' inactive, found no such object", c.name);
+      if (!world_.FindIncludingInactive(c.name))
+        return fmt::format("expected '{}' inactive, found no such object", c.name);
       return {};
     case ScenarioCommandKind::kExpectText: {
       engine::GameObject* o = world_.Find(c.name);

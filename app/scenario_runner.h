@@ -19,7 +19,7 @@ struct ScenarioOutcome {
   bool ok = true;
   bool stopped = false;   // a stop was requested (a signal) before the script's end
   bool badInput = false;  // a live line was refused (exit code 2, as a refused script)
-  std::string error;     // "FILE:LINE: what was expected, what was found", or where it stopped
+  std::string error;      // "FILE:LINE: what was expected, what was found", or where it stopped
 };
 
 // The texts a script's `expect log` commands look for.

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "engine/core/text_file.h"
 #include "engine/core/keys.h"
+#include "engine/core/text_file.h"
 
 namespace airtime {
 namespace {
@@ -65,19 +65,32 @@ constexpr std::array<std::pair<std::string_view, ScenarioInput>, 6> kInputs{{
 
 std::string_view ArgName(Arg arg) {
   switch (arg) {
-    case Arg::kSeconds: return "SECONDS";
-    case Arg::kCount: return "COUNT";
-    case Arg::kScene: return "SCENE";
-    case Arg::kName: return "NAME";
-    case Arg::kKey: return "KEY";
-    case Arg::kValue: return "VALUE";
-    case Arg::kText: return "TEXT";
-    case Arg::kFile: return "FILE";
-    case Arg::kInput: return "INPUT";
-    case Arg::kOnOff: return "on|off";
-    case Arg::kX: return "X";
-    case Arg::kY: return "Y";
-    case Arg::kKeysym: return "NAME";
+    case Arg::kSeconds:
+      return "SECONDS";
+    case Arg::kCount:
+      return "COUNT";
+    case Arg::kScene:
+      return "SCENE";
+    case Arg::kName:
+      return "NAME";
+    case Arg::kKey:
+      return "KEY";
+    case Arg::kValue:
+      return "VALUE";
+    case Arg::kText:
+      return "TEXT";
+    case Arg::kFile:
+      return "FILE";
+    case Arg::kInput:
+      return "INPUT";
+    case Arg::kOnOff:
+      return "on|off";
+    case Arg::kX:
+      return "X";
+    case Arg::kY:
+      return "Y";
+    case Arg::kKeysym:
+      return "NAME";
   }
   return "?";
 }
@@ -172,9 +185,12 @@ std::optional<std::string> Fill(ScenarioCommand& command, Arg arg, const std::st
       command.keyCode = *key;
       return std::nullopt;
     }
-    case Arg::kName: return nonEmpty(command.name);
-    case Arg::kKey: return nonEmpty(command.key);
-    case Arg::kFile: return nonEmpty(command.file);
+    case Arg::kName:
+      return nonEmpty(command.name);
+    case Arg::kKey:
+      return nonEmpty(command.key);
+    case Arg::kFile:
+      return nonEmpty(command.file);
     case Arg::kText:
       command.text = token;
       return std::nullopt;
@@ -324,7 +340,8 @@ ScenarioParseResult ParseScenario(std::string_view text, std::string_view fileNa
   size_t start = 0;
   while (start <= text.size()) {
     size_t newline = text.find('\n', start);
-    std::string_view line = text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
+    std::string_view line =
+        text.substr(start, newline == std::string_view::npos ? std::string_view::npos : newline - start);
     start = newline == std::string_view::npos ? text.size() + 1 : newline + 1;
     ParseScenarioLine(line, ++lineNumber, result);
   }

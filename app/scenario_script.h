@@ -45,20 +45,20 @@ enum class ScenarioInput { kThrottle, kBrake, kLeft, kRight, kLeanForward, kLean
 // One validated command; only the fields its kind takes are set.
 struct ScenarioCommand {
   ScenarioCommandKind kind = ScenarioCommandKind::kWait;
-  int line = 0;         // 1-based line in the script
-  std::string source;   // the line as written, without comment and surrounding blanks
-  double seconds = 0;   // wait
-  int64_t frames = 0;   // frames
-  SceneRef scene;       // load, expect scene
-  std::string name;     // click, print object, expect active / inactive / text: an object name
-  std::string key;      // set, print key, expect key: a progress store key
-  int32_t value = 0;    // set, expect key
-  std::string text;     // expect text, expect log
-  std::string file;     // screenshot
+  int line = 0;        // 1-based line in the script
+  std::string source;  // the line as written, without comment and surrounding blanks
+  double seconds = 0;  // wait
+  int64_t frames = 0;  // frames
+  SceneRef scene;      // load, expect scene
+  std::string name;    // click, print object, expect active / inactive / text: an object name
+  std::string key;     // set, print key, expect key: a progress store key
+  int32_t value = 0;   // set, expect key
+  std::string text;    // expect text, expect log
+  std::string file;    // screenshot
   ScenarioInput input = ScenarioInput::kThrottle;  // press, release
-  bool on = false;      // autopilot
-  float x = 0, y = 0;   // tap: window pixels from the top left
-  std::string keysym;   // key, hold-key, release-key: as written
+  bool on = false;                                 // autopilot
+  float x = 0, y = 0;                              // tap: window pixels from the top left
+  std::string keysym;                              // key, hold-key, release-key: as written
   engine::Key keyCode = engine::Key::kOther;
 };
 

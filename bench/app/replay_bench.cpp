@@ -27,7 +27,8 @@ uint8_t RiderBits(int64_t step) {
 }
 
 void Apply(engine::InputState& input, uint8_t bits) {
-  for (int i = 0; i < engine::kVehicleInputCount; ++i) input.Set(static_cast<engine::VehicleInput>(i), (bits >> i) & 1u);
+  for (int i = 0; i < engine::kVehicleInputCount; ++i)
+    input.Set(static_cast<engine::VehicleInput>(i), (bits >> i) & 1u);
 }
 
 void BM_CareerRideStep(benchmark::State& state) {
@@ -35,8 +36,8 @@ void BM_CareerRideStep(benchmark::State& state) {
   engine::InitLogging({{}, false});
   engine::World world;
   airtime::GameConfig config;
-  config.store = std::make_unique<engine::MemoryStore>(
-      std::vector<std::pair<std::string, int32_t>>{{"CurrentLevel", 1}});
+  config.store =
+      std::make_unique<engine::MemoryStore>(std::vector<std::pair<std::string, int32_t>>{{"CurrentLevel", 1}});
   airtime::InstallGame(world, std::move(config));
   world.LoadSceneNow(airtime::kCareerSceneIndex);
   world.Step();

@@ -19,8 +19,8 @@ void BM_Frame(benchmark::State& state) {
   for (int i = 0; i < count; ++i) world.CreateObject("Spinner").AddComponent<Spinner>();
   world.Step();  // Starts
   for (auto _ : state) world.Step();
-  state.counters["ns_per_component"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

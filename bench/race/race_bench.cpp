@@ -60,13 +60,7 @@ void BM_RaceLevelOnAutopilot(benchmark::State& state) {
   state.counters["opponents"] = static_cast<double>(opponents);
 }
 // Level 1 has two opponents, 9 and 10 five.
-BENCHMARK(BM_RaceLevelOnAutopilot)
-    ->Arg(1)
-    ->Arg(9)
-    ->Arg(10)
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0)
-    ->UseRealTime();
+BENCHMARK(BM_RaceLevelOnAutopilot)->Arg(1)->Arg(9)->Arg(10)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

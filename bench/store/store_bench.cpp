@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 // The keys a career run touches, built as the game builds them.
 std::vector<std::string> GameKeys() {
-  std::vector<std::string> keys = {"TotalPoints", "UnlockedLevels", "CurrentLevel", "CurrentLevelRacingNew",
-                                   "SelectedVehicle", "SoundControl", "showrateus", "AchiDB1"};
+  std::vector<std::string> keys = {"TotalPoints",     "UnlockedLevels", "CurrentLevel", "CurrentLevelRacingNew",
+                                   "SelectedVehicle", "SoundControl",   "showrateus",   "AchiDB1"};
   for (int i = 1; i <= 4; ++i) {
     keys.push_back("car" + std::to_string(i));
   }

@@ -12,7 +12,7 @@ class TemplateRegistry;
 class AsyncOperation;
 class MainThreadQueue;
 class InputState;
-class Random;
+class Random;  // NOLINT(bugprone-forward-declaration-namespace): ours, not gtest's
 struct TimeState;
 struct Collision;
 template <class T>

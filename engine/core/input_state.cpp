@@ -2,8 +2,8 @@
 
 namespace engine {
 namespace {
-constexpr std::array<std::string_view, kVehicleInputCount> kNames = {
-    "throttle", "brake", "left", "right", "lean-forward", "lean-back", "hand-brake"};
+constexpr std::array<std::string_view, kVehicleInputCount> kNames = {"throttle",     "brake",     "left",      "right",
+                                                                     "lean-forward", "lean-back", "hand-brake"};
 }
 
 std::optional<VehicleInput> VehicleInputFromName(std::string_view name) {

@@ -20,8 +20,19 @@ std::string_view VehicleInputName(VehicleInput input);
 
 // Gamepad buttons on an Xbox layout; the triggers count as pressed past a third of their travel.
 enum class PadButton : uint8_t {
-  kNone, kA, kB, kX, kY, kLeftShoulder, kRightShoulder, kLeftTrigger, kRightTrigger,
-  kDpadUp, kDpadDown, kDpadLeft, kDpadRight,
+  kNone,
+  kA,
+  kB,
+  kX,
+  kY,
+  kLeftShoulder,
+  kRightShoulder,
+  kLeftTrigger,
+  kRightTrigger,
+  kDpadUp,
+  kDpadDown,
+  kDpadLeft,
+  kDpadRight,
 };
 inline constexpr int kPadButtonCount = 13;
 // "A", "LB", "RT", "D-pad up".

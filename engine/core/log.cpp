@@ -76,9 +76,7 @@ struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
   void flush_() override {}
 };
 
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
-  spdlog::default_logger()->sinks().push_back(sink_);
-}
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) { spdlog::default_logger()->sinks().push_back(sink_); }
 
 LogCapture::~LogCapture() {
   auto& sinks = spdlog::default_logger()->sinks();

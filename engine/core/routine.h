@@ -35,8 +35,7 @@ class WaitUntil {
 
   WaitUntil() = default;
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, WaitUntil>)
-  WaitUntil(F condition) {  // NOLINT(google-explicit-constructor)
+  requires(!std::is_same_v<std::decay_t<F>, WaitUntil>) WaitUntil(F condition) {  // NOLINT(google-explicit-constructor)
     static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
                   "WaitUntil conditions may capture only pointers and plain values (see routine.h)");
     static_assert(sizeof(F) <= kMaxCaptureBytes, "WaitUntil condition captures too much");

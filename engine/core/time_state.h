@@ -9,15 +9,15 @@ namespace engine {
 
 struct TimeState {
   float timeScale = 1.0f;
-  float deltaTime = 0;          // scaled; the fixed step inside FixedUpdate
+  float deltaTime = 0;  // scaled; the fixed step inside FixedUpdate
   float unscaledDeltaTime = 0;
-  double time = 0;              // scaled seconds since the world started
+  double time = 0;  // scaled seconds since the world started
   double unscaledTime = 0;
   float fixedDeltaTime = 1.0f / 60.0f;
-  double fixedTime = 0;         // scaled time of the last fixed step
+  double fixedTime = 0;  // scaled time of the last fixed step
   uint64_t frameCount = 0;
   bool inFixedStep = false;
-  bool suspended = false;       // the app away or a full-screen ad over it: the scaled clock stands still
+  bool suspended = false;  // the app away or a full-screen ad over it: the scaled clock stands still
 };
 
 // Accumulates scaled time and hands out whole fixed steps (Fiedler's

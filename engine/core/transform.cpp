@@ -104,9 +104,7 @@ Vec3 Transform::InversePoint(const Pose& pose, Vec3 world) {
   return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  return InversePoint(WorldPose(), world);
-}
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return InversePoint(WorldPose(), world); }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 up) {
   Vec3 dir = worldTarget - position();

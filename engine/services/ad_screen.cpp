@@ -130,8 +130,9 @@ void AdScreen::SyncBanner(const BannerView& view, Handle<GameObject>& object) {
     GameObject& label = world_.CreateObject("AdBannerText", &root);
     auto& text = label.AddComponent<Text>();
     // An adaptive banner spans whatever the screen is; its reference width would misstate it.
-    text.text = size.width == AdSize::kFullWidth ? fmt::format("Test ad, full width x {}", static_cast<int>(height))
-                                                 : fmt::format("Test ad {}x{}", static_cast<int>(width), static_cast<int>(height));
+    text.text = size.width == AdSize::kFullWidth
+                    ? fmt::format("Test ad, full width x {}", static_cast<int>(height))
+                    : fmt::format("Test ad {}x{}", static_cast<int>(width), static_cast<int>(height));
     text.fontSize = 20;
     text.color = Color{0.15f, 0.12f, 0.05f, 1};
     RectOf(label).Stretch();

@@ -180,6 +180,7 @@ void AdsSdk::CloseShownAd() {
 void AdsSdk::FinishShownAd(bool watchedToEnd) {
   OnScreen shown = std::move(*onScreen_);
   onScreen_.reset();
+  const bool opened = shown.opened;
   world_.SetSuspended(World::SuspendReason::kFullScreenAd, false);
   Enqueue(0, [shown = std::move(shown), watchedToEnd] {
     if (!shown.opened) {
@@ -190,7 +191,7 @@ void AdsSdk::FinishShownAd(bool watchedToEnd) {
     if (watchedToEnd && shown.onReward) shown.onReward(Reward{"reward", 1});
     if (shown.events.closed) shown.events.closed();
   });
-  if (shown.opened) world_.SetApplicationPaused(false);
+  if (opened) world_.SetApplicationPaused(false);
 }
 
 void AdsSdk::Update(float /*dt*/) {

@@ -168,8 +168,7 @@ void ConsentSdk::BuildFormObjects() {
   Label(world_, "ConsentFormText", card,
         "Airtime and its ad partners would like to use data from this device to show ads that suit you.", 24,
         anchors::kCentre, {760, 60}, {0, -60});
-  Label(world_, "ConsentFormHint", card,
-        "Ads appear either way. You can change this any time in Settings.", 20,
+  Label(world_, "ConsentFormHint", card, "Ads appear either way. You can change this any time in Settings.", 20,
         anchors::kCentre, {760, 40}, {0, 0});
   if (!config_.privacyPolicyUrl.empty()) {
     GameObject& link = world_.CreateObject("ConsentFormPrivacyPolicy", &card);

@@ -125,7 +125,7 @@ class ConsentSdk final : public WorldSystem {
   mutable std::mutex mutex_;
   ConsentChoice choice_ = ConsentChoice::kNone;
   bool updated_ = false;
-  ConsentDone onDismissed_;  // main thread
+  ConsentDone onDismissed_;                            // main thread
   std::function<void(ConsentChoice)> answerListener_;  // main thread
   Handle<GameObject> form_;
   SdkWorker worker_;  // last: its thread may run work that reads the fields above

@@ -100,10 +100,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
 namespace {
 
 int64_t NowUnixMs() {
-  using namespace std::chrono;
+  using std::chrono::duration_cast, std::chrono::milliseconds, std::chrono::system_clock;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
-
 
 }  // namespace
 

@@ -61,7 +61,7 @@ class EventAnalytics {
   uint64_t lastDone_ = 0;
   bool stopping_ = false;
   bool reportedWriteError_ = false;  // worker thread: a file that cannot be written is said once
-  std::thread worker_;  // last: starts after everything it reads exists
+  std::thread worker_;               // last: starts after everything it reads exists
 };
 
 }  // namespace engine

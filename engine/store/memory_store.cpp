@@ -28,8 +28,6 @@ void MemoryStore::SetInt(std::string_view key, int32_t value) {
 
 bool MemoryStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-std::vector<std::pair<std::string, int32_t>> MemoryStore::All() const {
-  return {values_.begin(), values_.end()};
-}
+std::vector<std::pair<std::string, int32_t>> MemoryStore::All() const { return {values_.begin(), values_.end()}; }
 
 }  // namespace engine

@@ -17,8 +17,8 @@ namespace {
 
 std::unique_ptr<ProgressStore> InMemory(const std::filesystem::path& file, const std::string& reason,
                                         const std::vector<std::pair<std::string, int32_t>>& seed = {}) {
-  LogError("Progress store {}: {}; keeping progress in memory only, nothing will be saved this session",
-           file.string(), reason);
+  LogError("Progress store {}: {}; keeping progress in memory only, nothing will be saved this session", file.string(),
+           reason);
   return MemoryStore::NotSaving(seed);
 }
 
@@ -79,14 +79,14 @@ std::unique_ptr<ProgressStore> OpenProgressStore(const std::filesystem::path& fi
       std::string error;
       std::filesystem::path moved = SqliteStore::MoveAside(file, &error);
       if (moved.empty()) {
-        return InMemory(file, "it is not a usable progress store (" + opened.reason +
-                                  ") and cannot be moved aside (" + error + "); it is left untouched");
+        return InMemory(file, "it is not a usable progress store (" + opened.reason + ") and cannot be moved aside (" +
+                                  error + "); it is left untouched");
       }
       if (opened.verified) verified = std::move(*opened.verified);
       opened = SqliteStore::Open(file);
       if (verified.empty()) {
-        LogError("Progress store {} is not usable: {}. Moved it to {} and started a fresh store", file.string(),
-                 reason, moved.string());
+        LogError("Progress store {} is not usable: {}. Moved it to {} and started a fresh store", file.string(), reason,
+                 moved.string());
       } else {
         LogError("Progress store {} is damaged: {}. Moved it to {} and started from the {} value(s) that verify",
                  file.string(), reason, moved.string(), verified.size());
@@ -111,8 +111,8 @@ std::unique_ptr<ProgressStore> OpenProgressStore(const std::filesystem::path& fi
         LogInfo("Progress store {}: {} key(s)", file.string(), opened.store->All().size());
         return std::move(opened.store);
       case SqliteStore::OpenStatus::ReadOnly: {
-        LogError("Progress store {}: {}; its progress is loaded, but nothing will be saved this session",
-                 file.string(), opened.reason);
+        LogError("Progress store {}: {}; its progress is loaded, but nothing will be saved this session", file.string(),
+                 opened.reason);
         return MemoryStore::NotSaving(opened.store->All());
       }
       case SqliteStore::OpenStatus::Corrupt:

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <array>
-#include <chrono>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -233,8 +233,8 @@ std::string HeaderProblem(const fs::path& file) {
     return "it is cut short or damaged inside its header (" + std::to_string(size) + " bytes)";
   }
   if (size % pageSize != 0) {
-    return "it is cut short: " + std::to_string(size) + " bytes is not a whole number of " +
-           std::to_string(pageSize) + "-byte pages";
+    return "it is cut short: " + std::to_string(size) + " bytes is not a whole number of " + std::to_string(pageSize) +
+           "-byte pages";
   }
   // The header's page count is current when its two change counters agree; journals may legitimately
   // hold pages the main file does not have yet, so it only binds when there are none.
@@ -474,29 +474,29 @@ SqliteStore::OpenResult SqliteStore::Open(const fs::path& file) {
   std::map<std::string, int32_t, std::less<>> values;
   std::vector<std::string> badKeys;
   std::string badRow;
-  const bool readAll = Query(
-      db, checked ? "SELECT name, value, checksum FROM progress" : "SELECT name, value, NULL FROM progress", failure,
-      [&](sqlite3_stmt* stmt) {
-        std::string name = ColumnText(stmt, 0);
-        sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
-        if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER ||
-            value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-          if (badRow.empty()) badRow = "key \"" + name + "\" does not hold a 32-bit integer";
-          badKeys.push_back(std::move(name));
-          return true;
-        }
-        const auto narrow = static_cast<int32_t>(value);
-        if (checked && (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER ||
-                        sqlite3_column_int64(stmt, 2) != SqliteStore::Checksum(name, narrow))) {
-          if (badRow.empty()) badRow = "key \"" + name + "\" does not match its checksum";
-          badKeys.push_back(std::move(name));
-          return true;
-        }
-        if (!values.emplace(std::move(name), narrow).second && badRow.empty()) {
-          badRow = "a key is stored twice";
-        }
-        return true;
-      });
+  const bool readAll =
+      Query(db, checked ? "SELECT name, value, checksum FROM progress" : "SELECT name, value, NULL FROM progress",
+            failure, [&](sqlite3_stmt* stmt) {
+              std::string name = ColumnText(stmt, 0);
+              sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
+              if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT || sqlite3_column_type(stmt, 1) != SQLITE_INTEGER ||
+                  value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+                if (badRow.empty()) badRow = "key \"" + name + "\" does not hold a 32-bit integer";
+                badKeys.push_back(std::move(name));
+                return true;
+              }
+              const auto narrow = static_cast<int32_t>(value);
+              if (checked && (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER ||
+                              sqlite3_column_int64(stmt, 2) != SqliteStore::Checksum(name, narrow))) {
+                if (badRow.empty()) badRow = "key \"" + name + "\" does not match its checksum";
+                badKeys.push_back(std::move(name));
+                return true;
+              }
+              if (!values.emplace(std::move(name), narrow).second && badRow.empty()) {
+                badRow = "a key is stored twice";
+              }
+              return true;
+            });
   if (!readAll && damage.empty() && !failure.IsDamage()) {
     return failOn(failure, "read its keys");
   }

@@ -349,13 +349,12 @@ void AdsCallerManager::RequestInterstitial() {
   if (interstitialAd) interstitialAd->Destroy();
   engine::AdRequest request = CreateAdRequest();
   const bool personalised = request.HasKeyword("game");
-  engine::InterstitialAd::Load(
-      *sdk, AdmobIntestritialAdId, std::move(request),
-      OnMainThread<std::shared_ptr<engine::InterstitialAd>, std::optional<engine::AdError>>(
-          [personalised](AdsCallerManager& m, std::shared_ptr<engine::InterstitialAd> ad,
-                         const std::optional<engine::AdError>& error) {
-            m.OnInterstitialLoaded(std::move(ad), error, personalised);
-          }));
+  engine::InterstitialAd::Load(*sdk, AdmobIntestritialAdId, std::move(request),
+                               OnMainThread<std::shared_ptr<engine::InterstitialAd>, std::optional<engine::AdError>>(
+                                   [personalised](AdsCallerManager& m, std::shared_ptr<engine::InterstitialAd> ad,
+                                                  const std::optional<engine::AdError>& error) {
+                                     m.OnInterstitialLoaded(std::move(ad), error, personalised);
+                                   }));
 }
 
 void AdsCallerManager::OnInterstitialLoaded(std::shared_ptr<engine::InterstitialAd> ad,
@@ -614,13 +613,12 @@ void AdsCallerManager::RequestAndLoadAppOpenAd() {
   DestroyAppOpenAd();
   engine::AdRequest request = CreateAdRequest();
   const bool personalised = request.HasKeyword("game");
-  engine::AppOpenAd::Load(
-      *sdk, OpenAdId, engine::ScreenOrientation::kLandscapeLeft, std::move(request),
-      OnMainThread<std::shared_ptr<engine::AppOpenAd>, std::optional<engine::AdError>>(
-          [personalised](AdsCallerManager& m, std::shared_ptr<engine::AppOpenAd> ad,
-                         const std::optional<engine::AdError>& error) {
-            m.OnAppOpenLoaded(std::move(ad), error, personalised);
-          }));
+  engine::AppOpenAd::Load(*sdk, OpenAdId, engine::ScreenOrientation::kLandscapeLeft, std::move(request),
+                          OnMainThread<std::shared_ptr<engine::AppOpenAd>, std::optional<engine::AdError>>(
+                              [personalised](AdsCallerManager& m, std::shared_ptr<engine::AppOpenAd> ad,
+                                             const std::optional<engine::AdError>& error) {
+                                m.OnAppOpenLoaded(std::move(ad), error, personalised);
+                              }));
 }
 
 void AdsCallerManager::OnAppOpenLoaded(std::shared_ptr<engine::AppOpenAd> ad,

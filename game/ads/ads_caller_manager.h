@@ -221,7 +221,6 @@ class AdsCallerManager : public engine::Component {
   bool AdsAllowed();  // "PServicesDB" 0 and online
   bool ScreenFitsRectangle() const;
 
-
   std::shared_ptr<engine::MainThreadQueue> mainThread_;
   bool rewardEarnedThisShow_ = false;
   bool ownAdOnScreen_ = false;     // an interstitial or video we showed, until its closed or failed event

@@ -5,8 +5,8 @@
 // Layout: <content>/courses/career/levelNN.course, racing/levelNN.course,
 // freeride/freeride.course.
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kMaxArenaFileBytes = 1 << 20;
-constexpr float kEdgeClearance = 3;      // spawns, route points and pick-ups keep this far inside the floor
+constexpr float kEdgeClearance = 3;  // spawns, route points and pick-ups keep this far inside the floor
 // The player starts with room to turn and hazards leave a lane at the edge, so a car
 // glancing off one is not thrown over it.
 constexpr float kPlayerStartInside = 12;

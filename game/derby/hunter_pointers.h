@@ -34,7 +34,7 @@ std::string EdgePointerSprite(ScreenEdge edge);
 class HunterPointers : public engine::Component {
  public:
   static constexpr float kPointerSize = 64;
-  static constexpr float kEdgeInset = 44;  // reference pixels from the screen's edge to a pointer's centre
+  static constexpr float kEdgeInset = 44;      // reference pixels from the screen's edge to a pointer's centre
   static constexpr float kLowestCentre = 520;  // reference pixels down: clear of the driving buttons
 
   engine::Handle<DerbyModeIGM> manager;

@@ -28,12 +28,12 @@ std::vector<BikeFigure> FiguresOf(const engine::BikeSettings& bike);
 class GarageBikeInfo : public engine::Component {
  public:
   engine::Handle<MainMenuManager> menu;
-  std::vector<std::string> names;            // per vehicle index
-  std::vector<engine::BikeSettings> bikes;   // per vehicle index
+  std::vector<std::string> names;           // per vehicle index
+  std::vector<engine::BikeSettings> bikes;  // per vehicle index
   engine::Handle<engine::Text> nameLabel;
-  std::vector<engine::Handle<engine::Image>> bars;  // one per figure
-  std::vector<engine::Handle<engine::Text>> values;  // one per figure
-  std::vector<engine::Handle<engine::GameObject>> ownedOnly;  // shown only on an owned bike
+  std::vector<engine::Handle<engine::Image>> bars;                  // one per figure
+  std::vector<engine::Handle<engine::Text>> values;                 // one per figure
+  std::vector<engine::Handle<engine::GameObject>> ownedOnly;        // shown only on an owned bike
   std::vector<engine::Handle<engine::GameObject>> closedOnUnowned;  // closed when an unowned bike shows
 
   void Update() override;

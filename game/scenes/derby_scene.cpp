@@ -24,7 +24,6 @@
 #include "engine/vehicles/ai_driver.h"
 #include "engine/vehicles/chase_camera.h"
 #include "engine/vehicles/vehicle_builder.h"
-#include "game/level/on_screen_pads.h"
 #include "game/art/sound_car_effects.h"
 #include "game/art/sound_cues.h"
 #include "game/course/course_loader.h"
@@ -37,10 +36,11 @@
 #include "game/derby/follow_target.h"
 #include "game/derby/hunter_pointers.h"
 #include "game/derby/player_derby_script.h"
+#include "game/level/on_screen_pads.h"
 #include "game/scenes/scene_objects.h"
 #include "game/scenes/scene_table.h"
-#include "game/scenes/stunt_hud_layout.h"
 #include "game/scenes/second_cues.h"
+#include "game/scenes/stunt_hud_layout.h"
 
 namespace airtime {
 

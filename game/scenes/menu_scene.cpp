@@ -17,7 +17,6 @@
 #include "engine/ui/renderer.h"
 #include "engine/ui/text.h"
 #include "game/level/on_screen_pads.h"
-#include "game/scenes/scene_objects.h"
 #include "game/menu/button_anim_handler.h"
 #include "game/menu/free_mode_lock_msg_false.h"
 #include "game/menu/garage_bike_info.h"
@@ -31,6 +30,7 @@
 #include "game/menu/tutorial_handler.h"
 #include "game/progress/consent_answer.h"
 #include "game/progress/world_services.h"
+#include "game/scenes/scene_objects.h"
 #include "game/scenes/scene_table.h"
 #include "game/scenes/stunt_bike_settings.h"
 
@@ -276,8 +276,8 @@ void BuildMainMenu(World& world) {
     auto& value = Label(world, fmt::format("BikeFigure{}", f), "", &card, 20);
     Place(value.gameObject(), kTopLeft, {300, 24}, {160, y}).GetComponent<engine::RectTransform>()->textAlign =
         engine::TextAlign::kLeft;
-    GameObject& track = Place(Obj(world, fmt::format("BikeFigure{}Track", f), &card), kTopLeft, {300, 10},
-                              {160, y + 20});
+    GameObject& track =
+        Place(Obj(world, fmt::format("BikeFigure{}Track", f), &card), kTopLeft, {300, 10}, {160, y + 20});
     track.AddComponent<engine::Image>().color = {1, 1, 1, 0.18f};
     auto& bar = Obj(world, fmt::format("BikeFigure{}Bar", f), &track).AddComponent<engine::Image>();
     bar.color = {1.0f, 0.78f, 0.15f, 1};
@@ -498,8 +498,8 @@ void BuildMainMenu(World& world) {
   Place(Btn(world, "PrivacyBtn", &settings, "Privacy", {forward, [privacyWorld] { ShowPrivacyOptions(*privacyWorld); }})
             .gameObject(),
         kCentre, {220, 56}, {160, 150});
-  auto& pads = Btn(world, "OnScreenControlsBtn", &settings,
-                   OnScreenPads::Caption(OnScreenPads::StoredMode(world)), {forward});
+  auto& pads =
+      Btn(world, "OnScreenControlsBtn", &settings, OnScreenPads::Caption(OnScreenPads::StoredMode(world)), {forward});
   Handle<engine::Text> padsLabel;
   if (engine::Transform* label = pads.transform().Find("OnScreenControlsBtn Label"))
     padsLabel = label->gameObject().GetComponent<engine::Text>();
@@ -528,22 +528,31 @@ void BuildMainMenu(World& world) {
     Place(caption.gameObject(), kCentre, {260, 46}, {-280, y});
     caption.GetComponent<engine::RectTransform>()->textAlign = engine::TextAlign::kLeft;
     const int row = static_cast<int>(i);
-    auto& key = Btn(world, fmt::format("KeyBind {}", action.storeName), &keysPanel, "", {forward, [keys, row] {
-                      if (KeysPage* page = keys.Get()) page->RebindKey(row);
-                    }});
+    auto& key =
+        Btn(world, fmt::format("KeyBind {}", action.storeName), &keysPanel, "", {forward, [keys, row] {
+                                                                                   if (KeysPage* page = keys.Get())
+                                                                                     page->RebindKey(row);
+                                                                                 }});
     Place(key.gameObject(), kCentre, {320, 46}, {20, y});
-    keysPage.keyLabels[i] = key.transform().Find(key.gameObject().name() + " Label")->gameObject().GetComponent<engine::Text>();
-    auto& pad = Btn(world, fmt::format("PadBind {}", action.storeName), &keysPanel, "", {forward, [keys, row] {
-                      if (KeysPage* page = keys.Get()) page->RebindPad(row);
-                    }});
+    keysPage.keyLabels[i] =
+        key.transform().Find(key.gameObject().name() + " Label")->gameObject().GetComponent<engine::Text>();
+    auto& pad =
+        Btn(world, fmt::format("PadBind {}", action.storeName), &keysPanel, "", {forward, [keys, row] {
+                                                                                   if (KeysPage* page = keys.Get())
+                                                                                     page->RebindPad(row);
+                                                                                 }});
     Place(pad.gameObject(), kCentre, {200, 46}, {300, y});
-    keysPage.padLabels[i] = pad.transform().Find(pad.gameObject().name() + " Label")->gameObject().GetComponent<engine::Text>();
+    keysPage.padLabels[i] =
+        pad.transform().Find(pad.gameObject().name() + " Label")->gameObject().GetComponent<engine::Text>();
   }
   keysPage.message = &Label(world, "KeysMessage", "", &keysPanel, 22);
   Place(keysPage.message->gameObject(), kBottom, {820, 36}, {0, -105});
-  Place(Btn(world, "KeysDefaultBtn", &keysPanel, "As they came", {forward, [keys] {
-              if (KeysPage* page = keys.Get()) page->ResetDefaults();
-            }}).gameObject(),
+  Place(Btn(world, "KeysDefaultBtn", &keysPanel, "As they came",
+            {forward,
+             [keys] {
+               if (KeysPage* page = keys.Get()) page->ResetDefaults();
+             }})
+            .gameObject(),
         kBottomLeft, {220, 56}, {140, -45});
   Place(Btn(world, "KeysBackBtn", &keysPanel, "Back", {backward, Show(m, &keysPanel, false), Show(m, &settings, true)})
             .gameObject(),
@@ -620,18 +629,18 @@ void BuildMainMenu(World& world) {
 
   // Escape goes back a page or closes a dialog, and on the garage asks to quit; the cover takes no keys.
   scene_objects::AddPageKeys(canvas, {{"GaragePanel", "ExitBtnClick"},
-                                     {"modeSelectionPanel", "ModeBackBtn"},
-                                     {"raceingSelectionPanel", "RacingBackBtn"},
-                                     {"CareerLevelsPanel", "CareerLevelsPanel Back"},
-                                     {"RacingNewLevelsPanel", "RacingNewLevelsPanel Back"},
-                                     {"RaceLevelsPanel", "RaceLevelsPanel Back"},
-                                     {"DerbyLevelsPanel", "DerbyLevelsPanel Back"},
-                                     {"insufficeintCoinsPanel", "CloseCoinsPanel"},
-                                     {"SettingsPanel", "SettingsBackBtn"},
-                                     {"KeysPanel", "KeysBackBtn"},
-                                     {"TutorialHandler", "showTutorial"},
-                                     {"ExitPanel", "ExitNoClick"},
-                                     {"LoadingPanel", nullptr, false}});
+                                      {"modeSelectionPanel", "ModeBackBtn"},
+                                      {"raceingSelectionPanel", "RacingBackBtn"},
+                                      {"CareerLevelsPanel", "CareerLevelsPanel Back"},
+                                      {"RacingNewLevelsPanel", "RacingNewLevelsPanel Back"},
+                                      {"RaceLevelsPanel", "RaceLevelsPanel Back"},
+                                      {"DerbyLevelsPanel", "DerbyLevelsPanel Back"},
+                                      {"insufficeintCoinsPanel", "CloseCoinsPanel"},
+                                      {"SettingsPanel", "SettingsBackBtn"},
+                                      {"KeysPanel", "KeysBackBtn"},
+                                      {"TutorialHandler", "showTutorial"},
+                                      {"ExitPanel", "ExitNoClick"},
+                                      {"LoadingPanel", nullptr, false}});
 
   // Any choice but Play itself overrides a pending first ride.
   for (engine::Button* button : canvas.GetComponentsInChildren<engine::Button>(true))

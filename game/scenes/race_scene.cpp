@@ -28,11 +28,11 @@
 #include "engine/vehicles/bike_controller.h"
 #include "engine/vehicles/vehicle_builder.h"
 #include "engine/vehicles/waypoint_container.h"
-#include "game/level/on_screen_pads.h"
 #include "game/art/sound_bike_effects.h"
 #include "game/art/sound_cues.h"
 #include "game/course/course_builder.h"
 #include "game/course/course_loader.h"
+#include "game/level/on_screen_pads.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/world_services.h"
 #include "game/race/ai_data.h"
@@ -44,18 +44,18 @@
 #include "game/race/race_place.h"
 #include "game/scenes/menu_scene.h"
 #include "game/scenes/scene_objects.h"
+#include "game/scenes/second_cues.h"
 #include "game/scenes/stunt_courses.h"
 #include "game/scenes/stunt_hud_layout.h"
 #include "game/scenes/stunt_scenes.h"
-#include "game/scenes/second_cues.h"
 #include "game/stunt/stunt_manager_base.h"
 
 namespace airtime {
 
 using engine::GameObject;
 using engine::Handle;
-using engine::Vec3;
 using engine::UiPoint;
+using engine::Vec3;
 
 namespace {
 
@@ -425,7 +425,8 @@ void BuildRaceScene(engine::World& world) {
   for (int i = 0; i <= kRaceOpponentTemplates; ++i) {
     GameObject& marker = Obj(world, fmt::format("ProgressMarker{}", i), &strip, false);
     // The player's marker stands out by size and its "You" tag, not by colour alone.
-    marker.AddComponent<engine::Image>().color = i == 0 ? engine::Color{1, 0.8f, 0.15f, 1} : engine::Color{0.9f, 0.92f, 0.95f, 1};
+    marker.AddComponent<engine::Image>().color =
+        i == 0 ? engine::Color{1, 0.8f, 0.15f, 1} : engine::Color{0.9f, 0.92f, 0.95f, 1};
     engine::RectOf(marker).Place({0, 0.5f}, i == 0 ? UiPoint{14, 34} : UiPoint{10, 22});
     if (i == 0) {
       auto& you = Label(world, "ProgressYou", "You", &marker);

@@ -1,8 +1,8 @@
 #include "game/scenes/scene_table.h"
 
 #include "game/scenes/derby_scene.h"
-#include "game/scenes/race_scene.h"
 #include "game/scenes/menu_scene.h"
+#include "game/scenes/race_scene.h"
 #include "game/scenes/start_scenes.h"
 #include "game/scenes/stunt_scenes.h"
 

@@ -155,8 +155,7 @@ void LayOutStuntHud(engine::World& world) {
   GameObject* canvas = world.FindIncludingInactive("Canvas");
   if (!canvas) return;
   // The pause panel says what it is, above its buttons.
-  if (GameObject* pause = Child(*canvas, "PausePanel");
-      pause && !pause->transform().Find("PauseTitle")) {
+  if (GameObject* pause = Child(*canvas, "PausePanel"); pause && !pause->transform().Find("PauseTitle")) {
     auto& title = world.CreateObject("PauseTitle", pause).AddComponent<engine::Text>();
     title.text = "Paused";
     title.fontSize = 44;

@@ -73,7 +73,8 @@ TEST(ParseOptionsTest, GoodCommandLines) {
          EXPECT_EQ(o.window, (WindowSize{1280, 720}));
        }},
       {{"--profile=3"}, [](const Options& o) { EXPECT_EQ(o.profileSeconds, 3.0); }},
-      {{"--mute", "--record-audio", "ride.wav"}, [](const Options& o) {
+      {{"--mute", "--record-audio", "ride.wav"},
+       [](const Options& o) {
          EXPECT_TRUE(o.mute);
          EXPECT_EQ(o.recordAudio, "ride.wav");
        }},

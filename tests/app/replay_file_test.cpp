@@ -75,19 +75,57 @@ TEST(ReplayFileTest, RefusesWhatIsNoReplayOfThisBuild) {
       {"cut before its checksum", [](std::string& b) { b.resize(b.size() - 3); }, "checksum"},
       {"a byte flipped", [](std::string& b) { b[kFirstRunAt + 1] ^= 0x10; }, "checksum"},
       {"a byte more", [](std::string& b) { b.push_back('x'); }, "checksum"},
-      {"wrong version", [](std::string& b) { b[kVersionAt] = 9; }, "replay format version 9, this build reads version 1"},
-      {"other physics", [](std::string& b) { b[12] = 'q'; Reseal(b); }, "recorded with other physics (\"qhys-A\")"},
+      {"wrong version", [](std::string& b) { b[kVersionAt] = 9; },
+       "replay format version 9, this build reads version 1"},
+      {"other physics",
+       [](std::string& b) {
+         b[12] = 'q';
+         Reseal(b);
+       },
+       "recorded with other physics (\"qhys-A\")"},
       {"huge step count",
-       [](std::string& b) { PutU32(b, kStepsAt, 0xFFFFFFF0u); Reseal(b); }, "4294967280 steps is more than"},
+       [](std::string& b) {
+         PutU32(b, kStepsAt, 0xFFFFFFF0u);
+         Reseal(b);
+       },
+       "4294967280 steps is more than"},
       {"huge run count",
-       [](std::string& b) { PutU32(b, kRunCountAt, 100000000u); Reseal(b); }, "100000000 input runs cannot fit"},
-      {"runs short of the steps", [](std::string& b) { PutU32(b, kStepsAt, 122); Reseal(b); }, "cover 121 steps, its header says 122"},
-      {"an empty run", [](std::string& b) { b[kFirstRunAt + 1] = 0; Reseal(b); }, "input run 1 is empty"},
+       [](std::string& b) {
+         PutU32(b, kRunCountAt, 100000000u);
+         Reseal(b);
+       },
+       "100000000 input runs cannot fit"},
+      {"runs short of the steps",
+       [](std::string& b) {
+         PutU32(b, kStepsAt, 122);
+         Reseal(b);
+       },
+       "cover 121 steps, its header says 122"},
+      {"an empty run",
+       [](std::string& b) {
+         b[kFirstRunAt + 1] = 0;
+         Reseal(b);
+       },
+       "input run 1 is empty"},
       {"a length padded with a zero byte",
-       [](std::string& b) { b[kFirstRunAt + 1] = static_cast<char>(0xDA); b.insert(kFirstRunAt + 2, 1, '\0'); Reseal(b); },
+       [](std::string& b) {
+         b[kFirstRunAt + 1] = static_cast<char>(0xDA);
+         b.insert(kFirstRunAt + 2, 1, '\0');
+         Reseal(b);
+       },
        "input run 1 is cut short or its length is malformed"},
-      {"a step rate of 0", [](std::string& b) { PutU32(b, kHzAt, 0); Reseal(b); }, "outside 10 to 1000"},
-      {"an unknown result", [](std::string& b) { b[b.size() - 13] = 7; Reseal(b); }, "unknown result 7"},
+      {"a step rate of 0",
+       [](std::string& b) {
+         PutU32(b, kHzAt, 0);
+         Reseal(b);
+       },
+       "outside 10 to 1000"},
+      {"an unknown result",
+       [](std::string& b) {
+         b[b.size() - 13] = 7;
+         Reseal(b);
+       },
+       "unknown result 7"},
   };
   for (const Case& c : cases) {
     std::string bytes = EncodeReplay(Sample());

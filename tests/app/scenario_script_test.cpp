@@ -31,54 +31,153 @@ std::string ErrorOf(std::string_view line) {
 
 TEST(ScenarioScriptTest, EveryCommandParsesIntoItsFields) {
   const std::vector<std::pair<std::string, std::function<void(const ScenarioCommand&)>>> cases{
-      {"wait 1.5", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kWait); EXPECT_EQ(c.seconds, 1.5); }},
+      {"wait 1.5",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kWait);
+         EXPECT_EQ(c.seconds, 1.5);
+       }},
       {"wait 0", [](const ScenarioCommand& c) { EXPECT_EQ(c.seconds, 0); }},
       {"wait .25", [](const ScenarioCommand& c) { EXPECT_EQ(c.seconds, 0.25); }},
-      {"frames 600", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kFrames); EXPECT_EQ(c.frames, 600); }},
+      {"frames 600",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kFrames);
+         EXPECT_EQ(c.frames, 600);
+       }},
       {"frames 0", [](const ScenarioCommand& c) { EXPECT_EQ(c.frames, 0); }},
       {"frames 5184000", [](const ScenarioCommand& c) { EXPECT_EQ(c.frames, 5184000); }},
       {"wait 86400", [](const ScenarioCommand& c) { EXPECT_EQ(c.seconds, 86400); }},
-      {"load 2", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kLoad); EXPECT_EQ(c.scene, (SceneRef{2, ""})); }},
-      {"load MainMenu", [](const ScenarioCommand& c) { EXPECT_EQ(c.scene, (SceneRef{std::nullopt, "MainMenu"})); }},
-      {"click \"LevelBTNs 5\"", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kClick); EXPECT_EQ(c.name, "LevelBTNs 5"); }},
-      {"press throttle", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kPress); EXPECT_EQ(c.input, ScenarioInput::kThrottle); }},
+      {"load 2",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kLoad);
+         EXPECT_EQ(c.scene, (SceneRef{2, ""}));
+       }},
+      {"load MainMenu",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.scene, (SceneRef{std::nullopt, "MainMenu"}));
+       }},
+      {"click \"LevelBTNs 5\"",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kClick);
+         EXPECT_EQ(c.name, "LevelBTNs 5");
+       }},
+      {"press throttle",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kPress);
+         EXPECT_EQ(c.input, ScenarioInput::kThrottle);
+       }},
       {"press brake", [](const ScenarioCommand& c) { EXPECT_EQ(c.input, ScenarioInput::kBrake); }},
       {"press left", [](const ScenarioCommand& c) { EXPECT_EQ(c.input, ScenarioInput::kLeft); }},
       {"press right", [](const ScenarioCommand& c) { EXPECT_EQ(c.input, ScenarioInput::kRight); }},
-      {"release lean-forward", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kRelease); EXPECT_EQ(c.input, ScenarioInput::kLeanForward); }},
+      {"release lean-forward",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kRelease);
+         EXPECT_EQ(c.input, ScenarioInput::kLeanForward);
+       }},
       {"release lean-back", [](const ScenarioCommand& c) { EXPECT_EQ(c.input, ScenarioInput::kLeanBack); }},
-      {"autopilot on", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kAutopilot); EXPECT_TRUE(c.on); }},
+      {"autopilot on",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kAutopilot);
+         EXPECT_TRUE(c.on);
+       }},
       {"autopilot off", [](const ScenarioCommand& c) { EXPECT_FALSE(c.on); }},
       {"pause-app", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kPauseApp); }},
       {"resume-app", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kResumeApp); }},
-      {"set TotalPoints 10000", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kSet); EXPECT_EQ(c.key, "TotalPoints"); EXPECT_EQ(c.value, 10000); }},
+      {"set TotalPoints 10000",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kSet);
+         EXPECT_EQ(c.key, "TotalPoints");
+         EXPECT_EQ(c.value, 10000);
+       }},
       {"set car1 -1", [](const ScenarioCommand& c) { EXPECT_EQ(c.value, -1); }},
       {"set K 2147483647", [](const ScenarioCommand& c) { EXPECT_EQ(c.value, INT32_MAX); }},
       {"set K -2147483648", [](const ScenarioCommand& c) { EXPECT_EQ(c.value, INT32_MIN); }},
       {"print keys", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kPrintKeys); }},
-      {"print key UnlockedLevels", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kPrintKey); EXPECT_EQ(c.key, "UnlockedLevels"); }},
-      {"print object \"opponent Car0\"", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kPrintObject); EXPECT_EQ(c.name, "opponent Car0"); }},
+      {"print key UnlockedLevels",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kPrintKey);
+         EXPECT_EQ(c.key, "UnlockedLevels");
+       }},
+      {"print object \"opponent Car0\"",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kPrintObject);
+         EXPECT_EQ(c.name, "opponent Car0");
+       }},
       {"print scene", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kPrintScene); }},
-      {"expect key CurrentLevel 5", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kExpectKey); EXPECT_EQ(c.key, "CurrentLevel"); EXPECT_EQ(c.value, 5); }},
-      {"expect active LevelCompletePanel", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kExpectActive); EXPECT_EQ(c.name, "LevelCompletePanel"); }},
-      {"expect inactive Loading", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kExpectInactive); EXPECT_EQ(c.name, "Loading"); }},
-      {"expect text TimeShow \"01:30\"", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kExpectText); EXPECT_EQ(c.name, "TimeShow"); EXPECT_EQ(c.text, "01:30"); }},
+      {"expect key CurrentLevel 5",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kExpectKey);
+         EXPECT_EQ(c.key, "CurrentLevel");
+         EXPECT_EQ(c.value, 5);
+       }},
+      {"expect active LevelCompletePanel",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kExpectActive);
+         EXPECT_EQ(c.name, "LevelCompletePanel");
+       }},
+      {"expect inactive Loading",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kExpectInactive);
+         EXPECT_EQ(c.name, "Loading");
+       }},
+      {"expect text TimeShow \"01:30\"",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kExpectText);
+         EXPECT_EQ(c.name, "TimeShow");
+         EXPECT_EQ(c.text, "01:30");
+       }},
       {"expect text Status \"\"", [](const ScenarioCommand& c) { EXPECT_EQ(c.text, ""); }},
-      {"expect scene DerbyMode", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kExpectScene); EXPECT_EQ(c.scene, (SceneRef{std::nullopt, "DerbyMode"})); }},
-      {"expect scene 1", [](const ScenarioCommand& c) { EXPECT_EQ(c.scene, (SceneRef{1, ""})); }},
-      {"expect log \"Opponent Wins...\"", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kExpectLog); EXPECT_EQ(c.text, "Opponent Wins..."); }},
-      {"screenshot \"out/level 5.png\"", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kScreenshot); EXPECT_EQ(c.file, "out/level 5.png"); }},
-      {"tap 640 360.5", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kTap); EXPECT_EQ(c.x, 640); EXPECT_EQ(c.y, 360.5f); }},
-      {"tap 0 0", [](const ScenarioCommand& c) { EXPECT_EQ(c.x, 0); EXPECT_EQ(c.y, 0); }},
-      {"key Escape", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kKey); EXPECT_EQ(c.keysym, "Escape"); EXPECT_EQ(c.keyCode, engine::Key::kEscape); }},
+      {"expect scene DerbyMode",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kExpectScene);
+         EXPECT_EQ(c.scene, (SceneRef{std::nullopt, "DerbyMode"}));
+       }},
+      {"expect scene 1",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.scene, (SceneRef{1, ""}));
+       }},
+      {"expect log \"Opponent Wins...\"",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kExpectLog);
+         EXPECT_EQ(c.text, "Opponent Wins...");
+       }},
+      {"screenshot \"out/level 5.png\"",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kScreenshot);
+         EXPECT_EQ(c.file, "out/level 5.png");
+       }},
+      {"tap 640 360.5",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kTap);
+         EXPECT_EQ(c.x, 640);
+         EXPECT_EQ(c.y, 360.5f);
+       }},
+      {"tap 0 0",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.x, 0);
+         EXPECT_EQ(c.y, 0);
+       }},
+      {"key Escape",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kKey);
+         EXPECT_EQ(c.keysym, "Escape");
+         EXPECT_EQ(c.keyCode, engine::Key::kEscape);
+       }},
       {"key Return", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kReturn); }},
       {"key space", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kSpace); }},
       {"key F11", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kF11); }},
       {"key 7", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key{'7'}); }},
-      {"hold-key Up", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kHoldKey); EXPECT_EQ(c.keyCode, engine::Key::kUp); }},
+      {"hold-key Up",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kHoldKey);
+         EXPECT_EQ(c.keyCode, engine::Key::kUp);
+       }},
       {"hold-key a", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kA); }},
       {"hold-key W", [](const ScenarioCommand& c) { EXPECT_EQ(c.keyCode, engine::Key::kW) << "Shift+w is the w key"; }},
-      {"release-key Left", [](const ScenarioCommand& c) { EXPECT_EQ(c.kind, Kind::kReleaseKey); EXPECT_EQ(c.keyCode, engine::Key::kLeft); }},
+      {"release-key Left",
+       [](const ScenarioCommand& c) {
+         EXPECT_EQ(c.kind, Kind::kReleaseKey);
+         EXPECT_EQ(c.keyCode, engine::Key::kLeft);
+       }},
   };
   for (const auto& [line, check] : cases) {
     SCOPED_TRACE(line);

@@ -104,34 +104,62 @@ class Context final : public OgreBites::ApplicationContext {
 // SDL's keycodes to X11 keysyms: printable keys are the same characters, the rest by table.
 Key MapKey(SDL_Keycode k) {
   switch (k) {
-    case SDLK_UP: return Key::kUp;
-    case SDLK_DOWN: return Key::kDown;
-    case SDLK_LEFT: return Key::kLeft;
-    case SDLK_RIGHT: return Key::kRight;
-    case SDLK_ESCAPE: return Key::kEscape;
-    case SDLK_RETURN: return Key::kReturn;
-    case SDLK_KP_ENTER: return Key::kKeypadEnter;
-    case SDLK_TAB: return Key{0xff09};
-    case SDLK_BACKSPACE: return Key{0xff08};
-    case SDLK_DELETE: return Key{0xffff};
-    case SDLK_INSERT: return Key{0xff63};
-    case SDLK_HOME: return Key{0xff50};
-    case SDLK_END: return Key{0xff57};
-    case SDLK_PAGEUP: return Key{0xff55};
-    case SDLK_PAGEDOWN: return Key{0xff56};
-    case SDLK_LSHIFT: return Key{0xffe1};
-    case SDLK_RSHIFT: return Key{0xffe2};
-    case SDLK_LCTRL: return Key{0xffe3};
-    case SDLK_RCTRL: return Key{0xffe4};
-    case SDLK_LALT: return Key{0xffe9};
-    case SDLK_RALT: return Key{0xffea};
-    case SDLK_LGUI: return Key{0xffeb};
-    case SDLK_RGUI: return Key{0xffec};
-    case SDLK_CAPSLOCK: return Key{0xffe5};
-    case SDLK_APPLICATION: return Key{0xff67};
-    case SDLK_PAUSE: return Key{0xff13};
-    case SDLK_PRINTSCREEN: return Key{0xff61};
-    default: break;
+    case SDLK_UP:
+      return Key::kUp;
+    case SDLK_DOWN:
+      return Key::kDown;
+    case SDLK_LEFT:
+      return Key::kLeft;
+    case SDLK_RIGHT:
+      return Key::kRight;
+    case SDLK_ESCAPE:
+      return Key::kEscape;
+    case SDLK_RETURN:
+      return Key::kReturn;
+    case SDLK_KP_ENTER:
+      return Key::kKeypadEnter;
+    case SDLK_TAB:
+      return Key{0xff09};
+    case SDLK_BACKSPACE:
+      return Key{0xff08};
+    case SDLK_DELETE:
+      return Key{0xffff};
+    case SDLK_INSERT:
+      return Key{0xff63};
+    case SDLK_HOME:
+      return Key{0xff50};
+    case SDLK_END:
+      return Key{0xff57};
+    case SDLK_PAGEUP:
+      return Key{0xff55};
+    case SDLK_PAGEDOWN:
+      return Key{0xff56};
+    case SDLK_LSHIFT:
+      return Key{0xffe1};
+    case SDLK_RSHIFT:
+      return Key{0xffe2};
+    case SDLK_LCTRL:
+      return Key{0xffe3};
+    case SDLK_RCTRL:
+      return Key{0xffe4};
+    case SDLK_LALT:
+      return Key{0xffe9};
+    case SDLK_RALT:
+      return Key{0xffea};
+    case SDLK_LGUI:
+      return Key{0xffeb};
+    case SDLK_RGUI:
+      return Key{0xffec};
+    case SDLK_CAPSLOCK:
+      return Key{0xffe5};
+    case SDLK_APPLICATION:
+      return Key{0xff67};
+    case SDLK_PAUSE:
+      return Key{0xff13};
+    case SDLK_PRINTSCREEN:
+      return Key{0xff61};
+    default:
+      break;
   }
   if (k >= SDLK_F1 && k <= SDLK_F12) return Key{0xffbe + static_cast<uint32_t>(k - SDLK_F1)};
   if (k >= SDLK_F13 && k <= SDLK_F24) return Key{0xffca + static_cast<uint32_t>(k - SDLK_F13)};

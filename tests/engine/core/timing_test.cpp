@@ -206,7 +206,8 @@ TEST(Suspension, HoldsStepsClockCallsAndRoutinesWhateverTheTimeScale) {
     c.end(world);
     EXPECT_FALSE(world.suspended());
     RunSeconds(world, 0.75);
-    EXPECT_THAT(host.events, testing::ElementsAre("tick@30", "later@60", "tick@60")) << "time goes on from where it stood";
+    EXPECT_THAT(host.events, testing::ElementsAre("tick@30", "later@60", "tick@60"))
+        << "time goes on from where it stood";
     EXPECT_EQ(counter.fixedSteps, steps + 45) << "no burst of held steps";
   }
 }

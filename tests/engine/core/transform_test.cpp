@@ -21,10 +21,9 @@ TEST(Math, EulerAnglesRoundTripIntoZeroTo360) {
   struct Case {
     Vec3 in, out;
   };
-  const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},         {{30, 45, 60}, {30, 45, 60}},  {{-10, 0, 0}, {350, 0, 0}},
-      {{0, -90, 0}, {0, 270, 0}},     {{0, 0, 180}, {0, 0, 180}},    {{10, 370, 20}, {10, 10, 20}},
-      {{80, 200, 300}, {80, 200, 300}}};
+  const Case cases[] = {{{0, 0, 0}, {0, 0, 0}},          {{30, 45, 60}, {30, 45, 60}}, {{-10, 0, 0}, {350, 0, 0}},
+                        {{0, -90, 0}, {0, 270, 0}},      {{0, 0, 180}, {0, 0, 180}},   {{10, 370, 20}, {10, 10, 20}},
+                        {{80, 200, 300}, {80, 200, 300}}};
   for (auto& c : cases) {
     SCOPED_TRACE(engine::ToString(c.in));
     ExpectNear(Quat::Euler(c.in).EulerAngles(), c.out);
@@ -89,12 +88,30 @@ TEST(Transform, KeptWorldPosesFollowEveryChangeAbove) {
                    engine::Transform& elsewhere);
   };
   const Case cases[] = {
-      {"grandparent moved", [](auto& g, auto&, auto&, auto&) { g.SetPosition({3, -2, 7}); }},
-      {"grandparent turned about its axes", [](auto& g, auto&, auto&, auto&) { g.Rotate({0, 30, 10}); }},
-      {"parent turned", [](auto&, auto& p, auto&, auto&) { p.SetLocalEulerAngles({20, 0, 45}); }},
-      {"parent scaled", [](auto&, auto& p, auto&, auto&) { p.SetLocalScale({2, 1, 0.5f}); }},
-      {"parent looking at a point", [](auto&, auto& p, auto&, auto&) { p.LookAt({10, 4, -3}); }},
-      {"child placed in world space", [](auto&, auto&, auto& c, auto&) { c.SetPositionAndRotation({1, 1, 1}, engine::Quat::Euler(0, 0, 90)); }},
+      {"grandparent moved",
+       [](auto& g, auto&, auto&, auto&) {
+         g.SetPosition({3, -2, 7});
+       }},
+      {"grandparent turned about its axes",
+       [](auto& g, auto&, auto&, auto&) {
+         g.Rotate({0, 30, 10});
+       }},
+      {"parent turned",
+       [](auto&, auto& p, auto&, auto&) {
+         p.SetLocalEulerAngles({20, 0, 45});
+       }},
+      {"parent scaled",
+       [](auto&, auto& p, auto&, auto&) {
+         p.SetLocalScale({2, 1, 0.5f});
+       }},
+      {"parent looking at a point",
+       [](auto&, auto& p, auto&, auto&) {
+         p.LookAt({10, 4, -3});
+       }},
+      {"child placed in world space",
+       [](auto&, auto&, auto& c, auto&) {
+         c.SetPositionAndRotation({1, 1, 1}, engine::Quat::Euler(0, 0, 90));
+       }},
       {"child moved under another root", [](auto&, auto&, auto& c, auto& e) { c.SetParent(&e); }},
       {"child moved under another root as it was", [](auto&, auto&, auto& c, auto& e) { c.SetParent(&e, false); }},
       {"child moved to the top", [](auto&, auto&, auto& c, auto&) { c.SetParent(nullptr); }},

@@ -158,7 +158,6 @@ TEST_P(BadStoreFile, IsMovedAsideIntactAndAFreshStoreStarts) {
 
 const char* const kNotSqlite = "does not start with the SQLite header";
 const char* const kCutShort = "cut short";
-const char* const kNoTable = "without a \"progress\" table";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadStoreFile,
@@ -587,13 +586,16 @@ TEST_P(ChangedStoreRow, IsDamageAndOnlyTheRowsThatVerifyAreKept) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ChangedStoreRow,
     testing::Values(
-        ChangedRow{"ValueChanged", "UPDATE progress SET value = 9384 WHERE name = 'K2'", "\"K2\" does not match", {"K2"}},
-        ChangedRow{"KeyRenamed", "UPDATE progress SET name = 'K2x' WHERE name = 'K2'", "\"K2x\" does not match",
-                   {"K2"}},
-        ChangedRow{"ChecksumGone", "UPDATE progress SET checksum = NULL WHERE name = 'K5'", "\"K5\" does not match",
-                   {"K5"}},
-        ChangedRow{"SeveralRows", "UPDATE progress SET value = value + 1 WHERE name IN ('K1', 'K3', 'K7')",
-                   "(and 2 more)", {"K1", "K3", "K7"}}),
+        ChangedRow{
+            "ValueChanged", "UPDATE progress SET value = 9384 WHERE name = 'K2'", "\"K2\" does not match", {"K2"}},
+        ChangedRow{
+            "KeyRenamed", "UPDATE progress SET name = 'K2x' WHERE name = 'K2'", "\"K2x\" does not match", {"K2"}},
+        ChangedRow{
+            "ChecksumGone", "UPDATE progress SET checksum = NULL WHERE name = 'K5'", "\"K5\" does not match", {"K5"}},
+        ChangedRow{"SeveralRows",
+                   "UPDATE progress SET value = value + 1 WHERE name IN ('K1', 'K3', 'K7')",
+                   "(and 2 more)",
+                   {"K1", "K3", "K7"}}),
     [](const testing::TestParamInfo<ChangedRow>& param) { return std::string(param.param.name); });
 
 TEST(SqliteStoreChecksums, StoreWithoutChecksumsLoadsAsItIsAndGainsThem) {
@@ -606,8 +608,7 @@ TEST(SqliteStoreChecksums, StoreWithoutChecksumsLoadsAsItIsAndGainsThem) {
     LogCapture log;
     auto opened = SqliteStore::Open(file);
     ASSERT_EQ(opened.status, SqliteStore::OpenStatus::Ok) << opened.reason;
-    EXPECT_EQ(opened.store->All(),
-              (std::vector<std::pair<std::string, int32_t>>{{"TotalPoints", 2000}, {"car1", 1}}));
+    EXPECT_EQ(opened.store->All(), (std::vector<std::pair<std::string, int32_t>>{{"TotalPoints", 2000}, {"car1", 1}}));
     EXPECT_TRUE(SomeLineHasAll(log, {"2 key(s) now keep checksums"})) << Dump(log);
     opened.store->SetInt("car2", 1);
   }
@@ -647,7 +648,8 @@ TEST(SqliteStoreChecksums, NoSingleBitFlipLoadsAChangedValue) {
       EXPECT_EQ(opened.status, SqliteStore::OpenStatus::Corrupt) << "bit " << bit << ": " << opened.reason;
       ++caught;
       for (const auto& [key, value] : opened.verified.value_or(decltype(expected){})) {
-        auto it = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == key; });
+        const auto& name = key;  // clang 14, which the lint runs, cannot capture a structured binding
+        auto it = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == name; });
         ASSERT_NE(it, expected.end()) << "bit " << bit << " kept a key never written: " << key;
         EXPECT_EQ(it->second, value) << "bit " << bit << " kept a changed value for " << key;
       }

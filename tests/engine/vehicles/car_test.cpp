@@ -20,7 +20,6 @@ namespace {
 using engine::AIDriver;
 using engine::CarController;
 using engine::GameObject;
-using engine::Quat;
 using engine::StuckRecovery;
 using engine::Vec3;
 using engine::VehicleInput;

@@ -232,9 +232,8 @@ TEST_F(ArtWindowTest, TheLoadingCoversSpinnerTurns) {
   const engine::RgbaImage later = Capture(game);
   const engine::UiItem* turned = fe().ui().Find("LoadingSpinner", engine::UiItemKind::kImage);
   ASSERT_NE(turned, nullptr);
-  EXPECT_GT(ChangedShare(first, later, area), 0.05)
-      << "the spinner looks the same a quarter second on (laid out at " << firstRotation << " then "
-      << turned->rotation << " degrees)";
+  EXPECT_GT(ChangedShare(first, later, area), 0.05) << "the spinner looks the same a quarter second on (laid out at "
+                                                    << firstRotation << " then " << turned->rotation << " degrees)";
   // Only the spinner moves on the cover: the rest of the screen stays as it was.
   EXPECT_LT(ChangedShare(first, later, {0, 0, area.x, static_cast<float>(first.height)}), 0.01);
 }

@@ -21,7 +21,7 @@ using engine::Vec3;
 
 std::string ModelName(const SolidBox& s) {
   const bool field = s.size.x > 50 && s.size.z > 50;
-  const char* kind = s.kind == SolidBox::Kind::kRamp ? "ramp"
+  const char* kind = s.kind == SolidBox::Kind::kRamp  ? "ramp"
                      : s.kind == SolidBox::Kind::kBox ? (field ? "field" : "block")
                                                       : "road";
   return fmt::format("piece/{}/{:.2f}x{:.2f}x{:.2f}", kind, s.size.x, s.size.y, s.size.z);

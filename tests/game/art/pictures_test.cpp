@@ -44,7 +44,8 @@ TEST(Icons, EverySpriteTheScenesSetIsDrawn) {
   for (const char* sprite :
        {"coin", "ui/button", "ui/panel", "ui/lock", "ui/level", "ui/level_current", "ui/controls_buttons_on",
         "ui/controls_buttons_off", "ui/controls_steering_on", "ui/controls_steering_off", "ui/controls_tilt_on",
-        "ui/controls_tilt_off", "ui/sound_on", "ui/sound_off", "ui/tutorial_arrow", "ui/bike_ready", "ui/spinner", "RedLight", "GreenLight"}) {
+        "ui/controls_tilt_off", "ui/sound_on", "ui/sound_off", "ui/tutorial_arrow", "ui/bike_ready", "ui/spinner",
+        "RedLight", "GreenLight"}) {
     const engine::RgbaImage im = MakeIcon(sprite);
     ASSERT_FALSE(im.empty()) << sprite;
     ASSERT_EQ(im.pixels.size(), static_cast<size_t>(im.width) * im.height * 4) << sprite;

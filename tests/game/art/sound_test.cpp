@@ -189,7 +189,7 @@ struct EffectsRig {
   VehicleWorld v;
   engine::GameObject& bike;
   art::BikeSoundEffects& fx;
-  EffectsRig(engine::Vec3 start = {0, 0.05f, 0})
+  explicit EffectsRig(engine::Vec3 start = {0, 0.05f, 0})
       : bike(engine::BuildBike(v.world, "Bike", start, {}, {})), fx(art::AddBikeSounds(v.world, bike)) {
     AddFloor(v.world, {0, 0, 100}, 400);
   }

@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DerbyArenaErrors,
     ::testing::Values(
         BadCase{"NotANumber", "timer 200", "timer 2oo", "arena02.arena:3: timer: '2oo' is not a number"},
-        BadCase{"NumberOutOfRange", "timer 200", "timer 1e308", "arena02.arena:3: timer: '1e308' is a number out of range"},
+        BadCase{"NumberOutOfRange", "timer 200", "timer 1e308",
+                "arena02.arena:3: timer: '1e308' is a number out of range"},
         BadCase{"TimerRange", "timer 200", "timer 5", "arena02.arena:3: timer: 5 is outside 30 to 1800"},
         BadCase{"UnknownField", "car at 15 0", "car at 15 0 speed 3",
                 "arena02.arena:9: car: unknown field 'speed' (it takes at, yaw)"},

@@ -223,12 +223,9 @@ TEST(HunterPointers, PointAtTheHunterFromTheScreensEdge) {
     std::optional<ScreenEdge> edge;
   };
   const Case cases[] = {
-      {"ahead", {0, 0, 20}, std::nullopt},
-      {"ahead a little left", {-5, 0, 20}, std::nullopt},
-      {"far left", {-30, 0, 5}, ScreenEdge::kLeft},
-      {"right", {30, 0, 5}, ScreenEdge::kRight},
-      {"behind", {2, 0, -20}, ScreenEdge::kBottom},
-      {"high above", {0, 60, 10}, ScreenEdge::kTop},
+      {"ahead", {0, 0, 20}, std::nullopt},          {"ahead a little left", {-5, 0, 20}, std::nullopt},
+      {"far left", {-30, 0, 5}, ScreenEdge::kLeft}, {"right", {30, 0, 5}, ScreenEdge::kRight},
+      {"behind", {2, 0, -20}, ScreenEdge::kBottom}, {"high above", {0, 60, 10}, ScreenEdge::kTop},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

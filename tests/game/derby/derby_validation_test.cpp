@@ -134,7 +134,8 @@ TEST_P(EverySeed, OneResultPerRound) {
     ASSERT_FALSE(won && fail) << "frame " << frame << ": a won round lost";
     if (m.GameFinished || timeUp) ++resultFrames;
   }
-  ASSERT_TRUE(m.GameFinished || derby.game->IsActive("timeFinishedPanel")) << "no result in " << kMaxFrames / 60 << " s";
+  ASSERT_TRUE(m.GameFinished || derby.game->IsActive("timeFinishedPanel"))
+      << "no result in " << kMaxFrames / 60 << " s";
   for (size_t i = 1; i < chances.size(); ++i) EXPECT_EQ(chances[i], chances[i - 1] - 1) << "one chance per exit";
   EXPECT_GE(chances.back(), 0);
   const bool lost = derby.game->IsActive("MissionFailPanel");

@@ -73,8 +73,10 @@ class HumanLikeDerbyDriver {
   // How far the floor goes on along `dir` from `from` (the rim a driver sees ahead).
   static float FloorAhead(const ArenaBounds& b, engine::Vec3 from, engine::Vec3 dir) {
     float t = 1e9f;
-    if (std::abs(dir.x) > 1e-4f) t = std::min(t, ((dir.x > 0 ? b.halfWidth : -b.halfWidth) + b.centre.x - from.x) / dir.x);
-    if (std::abs(dir.z) > 1e-4f) t = std::min(t, ((dir.z > 0 ? b.halfDepth : -b.halfDepth) + b.centre.z - from.z) / dir.z);
+    if (std::abs(dir.x) > 1e-4f)
+      t = std::min(t, ((dir.x > 0 ? b.halfWidth : -b.halfWidth) + b.centre.x - from.x) / dir.x);
+    if (std::abs(dir.z) > 1e-4f)
+      t = std::min(t, ((dir.z > 0 ? b.halfDepth : -b.halfDepth) + b.centre.z - from.z) / dir.z);
     return t;
   }
 
@@ -113,8 +115,9 @@ class HumanLikeDerbyDriver {
 
     engine::GameObject* target = PickTarget(*eye, at, *bounds);
     // Hurt, with the green cross in sight: fetch it first.
-    if (engine::GameObject* life = m.healthPickUp();
-        life && life->activeInHierarchy() && derby_.playerScript().Health <= 60 && OnScreen(*eye, life->transform().position())) {
+    if (engine::GameObject* life = m.healthPickUp(); life && life->activeInHierarchy() &&
+                                                     derby_.playerScript().Health <= 60 &&
+                                                     OnScreen(*eye, life->transform().position())) {
       target = life;
       lastDistance_ = 1e9f;
     }

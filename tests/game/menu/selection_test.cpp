@@ -239,8 +239,10 @@ TEST(FirstPlay, AnyOtherChoiceWithinThreeSecondsOverridesIt) {
     const char* shown;  // what the choice opens, which must stay
   };
   const Case cases[] = {
-      {"CareerModeBtn", false, "CareerLevelsPanel"},   {"racingModeBtn_Click", true, "raceingSelectionPanel"},
-      {"racingModeBtn_Click", false, "modeSelectionPanel"}, {"FreeModeBtn_Click", false, "modeSelectionPanel"},
+      {"CareerModeBtn", false, "CareerLevelsPanel"},
+      {"racingModeBtn_Click", true, "raceingSelectionPanel"},
+      {"racingModeBtn_Click", false, "modeSelectionPanel"},
+      {"FreeModeBtn_Click", false, "modeSelectionPanel"},
       {"SettingsBtn", false, "SettingsPanel"},
   };
   for (const Case& c : cases) {

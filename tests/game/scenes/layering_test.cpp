@@ -90,7 +90,11 @@ std::vector<BlockCase> BlockCases() {
       {"the tutorial hints under Settings", "MainMenu", Then({menuReady, Click("HelpBtn")}), Click("SettingsBtn"),
        "SettingsPanel"},
       {"the menu's loading cover", "MainMenu", menuReady, Open("LoadingPanel"), "LoadingPanel"},
-      {"the consent form over the splash", "Splash", {}, Wait(1.5), "ConsentForm",
+      {"the consent form over the splash",
+       "Splash",
+       {},
+       Wait(1.5),
+       "ConsentForm",
        Options(engine::ConsentStatus::kRequired)},
       {"a full-screen ad over the menu", "Splash", kMenuWithAds, kShowInterstitial, "FullScreenAd",
        Options(engine::ConsentStatus::kNotRequired, engine::AdsOutcome::kFill)},
@@ -158,8 +162,8 @@ TEST(Layering, AnOpenPanelTakesEveryTapOnTheButtonsBeneathIt) {
       const std::string landed = game.Tap(x, y);
       if (!landed.empty()) {
         const engine::GameObject* o = game.world().Find(landed);
-        EXPECT_TRUE(o && o->IsDescendantOf(*panel)) << "the tap at (" << x << ", " << y << ") reached '" << landed
-                                                    << "', which is not on " << c.panel;
+        EXPECT_TRUE(o && o->IsDescendantOf(*panel))
+            << "the tap at (" << x << ", " << y << ") reached '" << landed << "', which is not on " << c.panel;
         if (!game.IsActive(c.panel)) break;  // the panel's own button closed it
       }
       EXPECT_EQ(presses[name], 0) << "pressed through " << c.panel;

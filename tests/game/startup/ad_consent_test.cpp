@@ -163,7 +163,10 @@ TEST(AdConsent, AKeptAnswerIsReadPastBlanksAndLineEndsAndAnythingElseIsANo) {
       {"consent, no line end", "consent", true},
       {"consent, CR LF", "consent\r\n", true},
       {"consent between blanks", "  consent \t\n\n", true},
-      {"consent after a byte-order mark", "\xEF\xBB\xBF" "consent\n", true},
+      {"consent after a byte-order mark",
+       "\xEF\xBB\xBF"
+       "consent\n",
+       true},
       {"decline, CR LF", "do-not-consent\r\n", false},
       {"decline between blanks", " do-not-consent \n", false},
       {"empty", "", false, true},
@@ -172,7 +175,11 @@ TEST(AdConsent, AKeptAnswerIsReadPastBlanksAndLineEndsAndAnythingElseIsANo) {
       {"two answers", "consent\ndo-not-consent\n", false, true},
       {"a longer word", "consented\n", false, true},
       {"foreign", "maybe later\n", false, true},
-      {"binary", std::string("\0\xff\x01consent", 10), false, true},
+      {"binary",
+       std::string("\0\xff\x01"
+                   "consent",
+                   10),
+       false, true},
       {"long", std::string(5000, 'c'), false, true},
   };
   for (ConsentStatus status : {ConsentStatus::kObtained, ConsentStatus::kNotRequired, ConsentStatus::kRequired}) {

@@ -317,8 +317,7 @@ TEST_P(ExtraTimeButton, ShowsTheNoRewardNoticeWhenNoVideoCanPlay) {
   EXPECT_TRUE(g.game->IsActive("timeFinishedPanel")) << "without a reward the offer stays up";
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ExtraTimeButton,
-                         ::testing::Values(ExtraTimeCase{1024}, ExtraTimeCase{4096}));
+INSTANTIATE_TEST_SUITE_P(Devices, ExtraTimeButton, ::testing::Values(ExtraTimeCase{1024}, ExtraTimeCase{4096}));
 
 TEST(StuntResults, PromotedAppButtonOpensItsPageAndHidesItself) {
   StuntGame g("2", Level(2));
