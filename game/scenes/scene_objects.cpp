@@ -49,18 +49,18 @@ engine::Button* ButtonUnder(engine::GameObject& o, std::string_view name) {
 }  // namespace
 
 void AddPageKeys(engine::GameObject& root, std::initializer_list<PageKeysSpec> pages) {
-  for (const PageKeysSpec& spec : pages) {
-    engine::GameObject* page = ObjectUnder(root, spec.page);
+  for (const PageKeysSpec& entry : pages) {
+    engine::GameObject* page = ObjectUnder(root, entry.page);
     if (!page) {
-      engine::LogError("Keys: '{}' has no page '{}'", root.name(), spec.page);
+      engine::LogError("Keys: '{}' has no page '{}'", root.name(), entry.page);
       continue;
     }
     auto& keys = page->AddComponent<engine::PageKeys>();
-    keys.navigable = spec.navigable;
-    if (spec.enter) keys.enter = ButtonUnder(*page, spec.enter);
-    if (!spec.escape) continue;
-    keys.escape = ButtonUnder(*page, spec.escape);
-    if (!keys.escape) engine::LogError("Keys: page '{}' has no button '{}' for Escape", spec.page, spec.escape);
+    keys.navigable = entry.navigable;
+    if (entry.enter) keys.enter = ButtonUnder(*page, entry.enter);
+    if (!entry.escape) continue;
+    keys.escape = ButtonUnder(*page, entry.escape);
+    if (!keys.escape) engine::LogError("Keys: page '{}' has no button '{}' for Escape", entry.page, entry.escape);
   }
 }
 

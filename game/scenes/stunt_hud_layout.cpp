@@ -242,8 +242,8 @@ void AddLevelPageKeys(engine::World& world) {
       {"BikeUpgradeNotice", nullptr},
       {"loadingScreen", nullptr, false},
   };
-  for (const auto& spec : all)
-    if (world.FindIncludingInactive(spec.page)) scene_objects::AddPageKeys(*canvas, {spec});
+  for (const auto& entry : all)
+    if (world.FindIncludingInactive(entry.page)) scene_objects::AddPageKeys(*canvas, {entry});
 }
 
 }  // namespace airtime
