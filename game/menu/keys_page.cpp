@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/store/progress_store.h"
@@ -87,17 +89,26 @@ void KeysPage::StopCapture() {
   world().input().capturePad = nullptr;
 }
 
-void KeysPage::RebindKey(int row) {
+std::optional<KeysPage::Action> KeysPage::StartWaiting(int row, engine::Handle<engine::Text>& label,
+                                                       std::string_view prompt, std::string_view message_text) {
   if (row < 0 || static_cast<size_t>(row) >= kActions.size()) {
     engine::LogError("KeysPage: no action in row {} (rows 0 to {})", row, kActions.size() - 1);
-    return;
+    return std::nullopt;
   }
   StopCapture();
   Refresh();
   const Action action = kActions[static_cast<size_t>(row)];
-  if (engine::Text* t = keyLabels[static_cast<size_t>(row)].Get()) t->text = "Press a key...";
-  if (engine::Text* m = message.Get())
-    m->text = fmt::format("Press the key for {}; Escape keeps the old one", action.caption);
+  if (engine::Text* t = label.Get()) t->text = std::string(prompt);
+  if (engine::Text* m = message.Get()) m->text = fmt::format(fmt::runtime(message_text), action.caption);
+  return action;
+}
+
+void KeysPage::RebindKey(int row) {
+  const std::optional<Action> waiting =
+      StartWaiting(row, keyLabels[static_cast<size_t>(std::clamp(row, 0, engine::kVehicleInputCount - 1))],
+                   "Press a key...", "Press the key for {}; Escape keeps the old one");
+  if (!waiting) return;
+  const Action action = *waiting;
   engine::Handle<KeysPage> self(this);
   world().input().captureKey = [self, action](engine::Key key) {
     KeysPage* page = self.Get();
@@ -117,16 +128,11 @@ void KeysPage::RebindKey(int row) {
 }
 
 void KeysPage::RebindPad(int row) {
-  if (row < 0 || static_cast<size_t>(row) >= kActions.size()) {
-    engine::LogError("KeysPage: no action in row {} (rows 0 to {})", row, kActions.size() - 1);
-    return;
-  }
-  StopCapture();
-  Refresh();
-  const Action action = kActions[static_cast<size_t>(row)];
-  if (engine::Text* t = padLabels[static_cast<size_t>(row)].Get()) t->text = "Press a button...";
-  if (engine::Text* m = message.Get())
-    m->text = fmt::format("Press the gamepad button for {}; any key keeps the old one", action.caption);
+  const std::optional<Action> waiting =
+      StartWaiting(row, padLabels[static_cast<size_t>(std::clamp(row, 0, engine::kVehicleInputCount - 1))],
+                   "Press a button...", "Press the gamepad button for {}; any key keeps the old one");
+  if (!waiting) return;
+  const Action action = *waiting;
   engine::Handle<KeysPage> self(this);
   world().input().capturePad = [self, action](engine::PadButton button) {
     KeysPage* page = self.Get();

@@ -5,7 +5,9 @@
 // and read back at every launch.
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -43,6 +45,9 @@ class KeysPage : public engine::Component {
 
  private:
   void StopCapture();
+  // Checks the row and shows it waiting for its key or button; the row's action, or none.
+  std::optional<Action> StartWaiting(int row, engine::Handle<engine::Text>& label, std::string_view prompt,
+                                     std::string_view message_text);
 };
 
 }  // namespace airtime
