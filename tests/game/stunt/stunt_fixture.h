@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers for the stunt tests: a game loaded into a stunt scene, the
 // manager and bike it spawned, trigger zones entered as the physics layer
-// would report them, and the design events sent.
+// would report them, and the analytics events sent.
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ class StuntGame {
   }
   void EnterNew(std::string tag) const { Enter(MakeZone(std::move(tag))); }
 
-  // The design events sent so far, in order.
+  // The analytics events sent so far, in order.
   std::vector<std::string> Events() const {
     std::vector<std::string> out;
     for (const std::string& line : log.Lines())
