@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@ inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
 inline btTransform Offset(Vec3 p) { return btTransform(btQuaternion::getIdentity(), ToBt(p)); }
+inline Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 // What a Bullet object's user pointer is.
 enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2 };
