@@ -20,8 +20,6 @@
 #include "app/demo_script.h"
 #include "app/live_lines.h"
 #include "app/options.h"
-#include "app/replay_file.h"
-#include "app/replay_session.h"
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
 #include "engine/core/log.h"
@@ -37,6 +35,8 @@
 #include "game/art/game_art.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/world_services.h"
+#include "game/replay/replay_file.h"
+#include "game/replay/replay_session.h"
 #include "game/scenes/game_setup.h"
 #include "game/stunt/ingame_manager.h"
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/replay_file.h"
-#include "app/replay_session.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/store/memory_store.h"
+#include "game/replay/replay_file.h"
+#include "game/replay/replay_session.h"
 #include "game/scenes/game_setup.h"
 #include "game/stunt/ingame_manager.h"
 

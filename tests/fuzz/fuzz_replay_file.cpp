@@ -1,7 +1,7 @@
 // The replay reader: any bytes are refused with a reason or read as a replay that encodes back to the
 // very same bytes; never a crash, a hang or a huge allocation from a count.
 
-#include "app/replay_file.h"
+#include "game/replay/replay_file.h"
 #include "tests/fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

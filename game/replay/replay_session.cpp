@@ -1,4 +1,4 @@
-#include "app/replay_session.h"
+#include "game/replay/replay_session.h"
 
 #include <bit>
 #include <cmath>

@@ -4,9 +4,14 @@
 //   magic "ATREPLAY" · u16 version · str physics identity · str scene · i32 vehicle · i32 paint
 //   · u64 seed · u32 fixed steps per second · u32 steps · u32 runs · runs × (u8 held bits, steps as
 //   a LEB128 varint)
-//   · u8 result · u32 time in ms · u64 FNV-1a checksum of every byte before it
+//   · u8 result · u32 time in ms · i32 level · i64 date (Unix seconds)
+//   · u32 splits · splits × u32 ms · u16 poses per second · u32 poses · poses
+//   · u64 FNV-1a checksum of every byte before it
 // where str is a u16 length and that many bytes. Held bit i is engine::VehicleInput i; bit 7: the
 // autopilot rode that step (it decides from the world alone, so riding it again rides the same).
+// A pose is the rider's position in mm (the first as three i32, each later one as three zigzag
+// LEB128 varints of its change) and rotation as four i16 (x y z w, times 32767); the time is the
+// level's own clock at its end, the splits are that clock at each checkpoint passed.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,10 +23,12 @@
 namespace airtime {
 
 inline constexpr std::string_view kReplayMagic = "ATREPLAY";
-inline constexpr uint16_t kReplayVersion = 1;
+inline constexpr uint16_t kReplayVersion = 2;
 // A day of riding at 240 steps a second; more is no ride of ours but a damaged count.
 inline constexpr uint32_t kMaxReplaySteps = 24u * 3600u * 240u;
 inline constexpr size_t kMaxReplayTextBytes = 256;
+inline constexpr uint32_t kMaxReplaySplits = 4096;
+inline constexpr uint16_t kMaxReplayPoseHz = 240;
 inline constexpr size_t kMaxReplayFileBytes = 8u << 20;
 inline constexpr uint8_t kReplayAutopilotBit = 0x80;
 
@@ -33,6 +40,13 @@ struct ReplayRun {
   bool operator==(const ReplayRun&) const = default;
 };
 
+// A sampled pose of the rider, quantised as the file keeps it (so a pose reads back bit for bit).
+struct ReplayPose {
+  int32_t mm[3] = {0, 0, 0};
+  int16_t rotation[4] = {0, 0, 0, 32767};  // x y z w times 32767
+  bool operator==(const ReplayPose&) const = default;
+};
+
 struct Replay {
   std::string physicsIdentity;
   std::string scene;
@@ -42,7 +56,12 @@ struct Replay {
   uint32_t fixedHz = 60;
   std::vector<ReplayRun> runs;
   ReplayResult result = ReplayResult::kUnfinished;
-  uint32_t timeMs = 0;
+  uint32_t timeMs = 0;             // the level's own time at the run's end
+  int32_t level = 0;               // the level number within the scene (0: the scene has none)
+  int64_t date = 0;                // when the run ended, Unix seconds
+  std::vector<uint32_t> splitsMs;  // the level's time at each checkpoint passed
+  uint16_t poseHz = 0;             // 0: no poses
+  std::vector<ReplayPose> poses;   // the rider's pose poseHz times a second from the first step
 
   uint32_t Steps() const;
   // Appends one step's held bits, extending the last run when they did not change.
@@ -61,9 +80,12 @@ struct ReplayDecode {
 };
 // Refuses damaged, truncated, foreign, other-version, wrong-checksum, over-large and other-physics bytes.
 ReplayDecode DecodeReplay(std::string_view bytes, std::string_view physicsIdentity);
+// As DecodeReplay, but a replay of other physics is read too (to be listed, not ridden).
+ReplayDecode DecodeReplayAnyPhysics(std::string_view bytes);
 
 // As DecodeReplay, reading `path` (a regular file, bounded); the error is "FILE: reason".
 ReplayDecode LoadReplayFile(const std::filesystem::path& path, std::string_view physicsIdentity);
+ReplayDecode LoadReplayFileAnyPhysics(const std::filesystem::path& path);
 // Atomically (a fresh temporary renamed over); returns "" or "FILE: reason".
 std::string SaveReplayFile(const std::filesystem::path& path, const Replay& replay);
 

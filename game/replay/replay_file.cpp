@@ -1,4 +1,4 @@
-#include "app/replay_file.h"
+#include "game/replay/replay_file.h"
 
 #include <fmt/format.h>
 
@@ -35,6 +35,9 @@ void PutVarint(std::string& out, uint32_t value) {
   }
   out.push_back(static_cast<char>(value));
 }
+
+uint32_t Zigzag(int32_t v) { return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31); }
+int32_t Unzigzag(uint32_t v) { return static_cast<int32_t>((v >> 1) ^ (0u - (v & 1u))); }
 
 void PutText(std::string& out, std::string_view text) {
   Put<uint16_t>(out, static_cast<uint16_t>(text.size()));
@@ -132,11 +135,34 @@ std::string EncodeReplay(const Replay& replay) {
   }
   Put<uint8_t>(out, static_cast<uint8_t>(replay.result));
   Put<uint32_t>(out, replay.timeMs);
+  Put<uint32_t>(out, static_cast<uint32_t>(replay.level));
+  Put<uint64_t>(out, static_cast<uint64_t>(replay.date));
+  const size_t splits = std::min<size_t>(replay.splitsMs.size(), kMaxReplaySplits);
+  Put<uint32_t>(out, static_cast<uint32_t>(splits));
+  for (size_t i = 0; i < splits; ++i) Put<uint32_t>(out, replay.splitsMs[i]);
+  const bool poses = replay.poseHz > 0 && !replay.poses.empty();
+  Put<uint16_t>(out, poses ? std::min(replay.poseHz, kMaxReplayPoseHz) : uint16_t{0});
+  Put<uint32_t>(out, poses ? static_cast<uint32_t>(replay.poses.size()) : 0u);
+  for (size_t i = 0; poses && i < replay.poses.size(); ++i) {
+    const ReplayPose& p = replay.poses[i];
+    for (int a = 0; a < 3; ++a) {
+      if (i == 0) {
+        Put<uint32_t>(out, static_cast<uint32_t>(p.mm[a]));
+      } else {
+        // Wrapping difference: any pair of positions encodes, and decodes back by wrapping again.
+        const uint32_t d = static_cast<uint32_t>(p.mm[a]) - static_cast<uint32_t>(replay.poses[i - 1].mm[a]);
+        PutVarint(out, Zigzag(static_cast<int32_t>(d)));
+      }
+    }
+    for (int16_t q : p.rotation) Put<uint16_t>(out, static_cast<uint16_t>(q));
+  }
   Put<uint64_t>(out, Fnv1a(out));
   return out;
 }
 
-ReplayDecode DecodeReplay(std::string_view bytes, std::string_view physicsIdentity) {
+namespace {
+
+ReplayDecode Decode(std::string_view bytes, const std::string_view* physicsIdentity) {
   auto refuse = [](std::string why) { return ReplayDecode{std::nullopt, std::move(why)}; };
   if (!bytes.starts_with(kReplayMagic)) return refuse("not an Airtime replay (no ATREPLAY mark at its start)");
   Reader in(bytes.substr(kReplayMagic.size()));
@@ -158,9 +184,9 @@ ReplayDecode DecodeReplay(std::string_view bytes, std::string_view physicsIdenti
     return refuse(Fnv1a(body) == stored ? "its header is malformed" : "truncated or damaged: its header does not read");
   }
   if (Fnv1a(body) != stored) return refuse("damaged: its checksum does not match its contents (truncated or altered)");
-  if (r.physicsIdentity != physicsIdentity)
+  if (physicsIdentity && r.physicsIdentity != *physicsIdentity)
     return refuse(fmt::format("recorded with other physics (\"{}\"), this build is \"{}\": it would not ride the same",
-                              r.physicsIdentity, physicsIdentity));
+                              r.physicsIdentity, *physicsIdentity));
   r.vehicle = static_cast<int32_t>(vehicle);
   r.paint = static_cast<int32_t>(paint);
   if (r.scene.empty()) return refuse("it names no scene");
@@ -185,17 +211,66 @@ ReplayDecode DecodeReplay(std::string_view bytes, std::string_view physicsIdenti
   if (!head.Get(result) || !head.Get(r.timeMs)) return refuse("its result is missing");
   if (result > static_cast<uint8_t>(ReplayResult::kFailed)) return refuse(fmt::format("unknown result {}", result));
   r.result = static_cast<ReplayResult>(result);
-  if (head.left() != 0) return refuse(fmt::format("{} unexpected bytes after its result", head.left()));
+  uint32_t level = 0, splitCount = 0, poseCount = 0;
+  uint64_t date = 0;
+  if (!head.Get(level) || !head.Get(date) || !head.Get(splitCount)) return refuse("its level and date are missing");
+  r.level = static_cast<int32_t>(level);
+  r.date = static_cast<int64_t>(date);
+  if (splitCount > kMaxReplaySplits || splitCount > head.left() / 4)
+    return refuse(fmt::format("{} checkpoint times cannot fit its {} bytes", splitCount, head.left()));
+  r.splitsMs.resize(splitCount);
+  for (uint32_t& split : r.splitsMs) head.Get(split);
+  if (!head.Get(r.poseHz) || !head.Get(poseCount)) return refuse("its poses are missing");
+  if (r.poseHz > kMaxReplayPoseHz)
+    return refuse(fmt::format("{} poses a second is more than {}", r.poseHz, kMaxReplayPoseHz));
+  if ((r.poseHz == 0) != (poseCount == 0)) return refuse(fmt::format("{} poses at {} a second", poseCount, r.poseHz));
+  // Every pose takes at least 11 bytes (the first 20): a larger count is damage, not a long ride.
+  constexpr size_t kMinPoseBytes = 3 + 8;
+  if (poseCount > head.left() / kMinPoseBytes)
+    return refuse(fmt::format("{} poses cannot fit its {} bytes", poseCount, head.left()));
+  r.poses.resize(poseCount);
+  for (uint32_t i = 0; i < poseCount; ++i) {
+    ReplayPose& p = r.poses[i];
+    for (int a = 0; a < 3; ++a) {
+      uint32_t v = 0;
+      const bool ok = i == 0 ? head.Get(v) : head.GetVarint(v);
+      if (!ok) return refuse(fmt::format("pose {} is cut short or malformed", i + 1));
+      p.mm[a] =
+          i == 0
+              ? static_cast<int32_t>(v)
+              : static_cast<int32_t>(static_cast<uint32_t>(r.poses[i - 1].mm[a]) + static_cast<uint32_t>(Unzigzag(v)));
+    }
+    for (int16_t& q : p.rotation) {
+      uint16_t v = 0;
+      if (!head.Get(v)) return refuse(fmt::format("pose {} is cut short or malformed", i + 1));
+      q = static_cast<int16_t>(v);
+    }
+  }
+  if (head.left() != 0) return refuse(fmt::format("{} unexpected bytes after its poses", head.left()));
   return {std::move(r), {}};
 }
 
-ReplayDecode LoadReplayFile(const std::filesystem::path& path, std::string_view physicsIdentity) {
+ReplayDecode LoadWith(const std::filesystem::path& path, const std::string_view* physicsIdentity) {
   engine::TextFileRead read = engine::ReadTextFile(path, kMaxReplayFileBytes);
   if (!read.text) return {std::nullopt, fmt::format("{}: {}", path.string(), read.error)};
-  ReplayDecode decoded = DecodeReplay(*read.text, physicsIdentity);
+  ReplayDecode decoded = Decode(*read.text, physicsIdentity);
   if (!decoded.replay) decoded.error = fmt::format("{}: {}", path.string(), decoded.error);
   return decoded;
 }
+
+}  // namespace
+
+ReplayDecode DecodeReplay(std::string_view bytes, std::string_view physicsIdentity) {
+  return Decode(bytes, &physicsIdentity);
+}
+
+ReplayDecode DecodeReplayAnyPhysics(std::string_view bytes) { return Decode(bytes, nullptr); }
+
+ReplayDecode LoadReplayFile(const std::filesystem::path& path, std::string_view physicsIdentity) {
+  return LoadWith(path, &physicsIdentity);
+}
+
+ReplayDecode LoadReplayFileAnyPhysics(const std::filesystem::path& path) { return LoadWith(path, nullptr); }
 
 std::string SaveReplayFile(const std::filesystem::path& path, const Replay& replay) {
   if (std::string error = engine::ReplaceFile(path, EncodeReplay(replay)); !error.empty())

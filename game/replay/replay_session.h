@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/replay_file.h"
 #include "engine/core/world.h"
+#include "game/replay/replay_file.h"
 
 namespace airtime {
 

@@ -1,4 +1,4 @@
-#include "app/replay_file.h"
+#include "game/replay/replay_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,12 +28,21 @@ Replay Sample() {
   r.Append(kReplayAutopilotBit);
   r.result = ReplayResult::kFinished;
   r.timeMs = 2017;
+  r.level = 7;
+  r.date = 1799999999;
+  r.splitsMs = {800, 1650};
+  r.poseHz = 10;
+  // Far-apart and negative positions: the changes between poses wrap and zigzag.
+  r.poses = {ReplayPose{{-5, 120000, 3}, {0, 0, 0, 32767}}, ReplayPose{{2147483000, -7, 3}, {-32767, 12, -1, 0}},
+             ReplayPose{{-2147483000, -7, 64}, {100, -200, 300, 32000}}};
   return r;
 }
 
 // Offsets into Sample()'s encoding.
 constexpr size_t kVersionAt = 8;
 constexpr size_t kHzAt = 47, kStepsAt = 51, kRunCountAt = 55, kFirstRunAt = 59;
+constexpr size_t kResultAt = kFirstRunAt + 6, kSplitCountAt = kResultAt + 17, kPoseHzAt = kSplitCountAt + 12,
+                 kPoseCountAt = kPoseHzAt + 2;
 
 void PutU32(std::string& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -56,6 +65,11 @@ TEST(ReplayFileTest, RoundTripsEveryField) {
   ReplayDecode decoded = DecodeReplay(EncodeReplay(r), kPhysics);
   ASSERT_TRUE(decoded.replay) << decoded.error;
   EXPECT_EQ(*decoded.replay, r);
+  // Another build's replay reads for a list, never for a ride.
+  EXPECT_FALSE(DecodeReplay(EncodeReplay(r), "phys-B").replay);
+  ReplayDecode listed = DecodeReplayAnyPhysics(EncodeReplay(r));
+  ASSERT_TRUE(listed.replay) << listed.error;
+  EXPECT_EQ(*listed.replay, r);
 }
 
 TEST(ReplayFileTest, RefusesWhatIsNoReplayOfThisBuild) {
@@ -76,7 +90,7 @@ TEST(ReplayFileTest, RefusesWhatIsNoReplayOfThisBuild) {
       {"a byte flipped", [](std::string& b) { b[kFirstRunAt + 1] ^= 0x10; }, "checksum"},
       {"a byte more", [](std::string& b) { b.push_back('x'); }, "checksum"},
       {"wrong version", [](std::string& b) { b[kVersionAt] = 9; },
-       "replay format version 9, this build reads version 1"},
+       "replay format version 9, this build reads version 2"},
       {"other physics",
        [](std::string& b) {
          b[12] = 'q';
@@ -122,10 +136,40 @@ TEST(ReplayFileTest, RefusesWhatIsNoReplayOfThisBuild) {
        "outside 10 to 1000"},
       {"an unknown result",
        [](std::string& b) {
-         b[b.size() - 13] = 7;
+         b[kResultAt] = 7;
          Reseal(b);
        },
        "unknown result 7"},
+      {"huge checkpoint count",
+       [](std::string& b) {
+         PutU32(b, kSplitCountAt, 0x7FFFFFFFu);
+         Reseal(b);
+       },
+       "2147483647 checkpoint times cannot fit"},
+      {"huge pose count",
+       [](std::string& b) {
+         PutU32(b, kPoseCountAt, 50000000u);
+         Reseal(b);
+       },
+       "50000000 poses cannot fit"},
+      {"poses at 0 a second",
+       [](std::string& b) {
+         b[kPoseHzAt] = 0;
+         Reseal(b);
+       },
+       "3 poses at 0 a second"},
+      {"poses too often",
+       [](std::string& b) {
+         b[kPoseHzAt] = static_cast<char>(241);
+         Reseal(b);
+       },
+       "241 poses a second is more than 240"},
+      {"cut in its poses",
+       [](std::string& b) {
+         b.resize(b.size() - 12);
+         Reseal(b);
+       },
+       "pose 3 is cut short or malformed"},
   };
   for (const Case& c : cases) {
     std::string bytes = EncodeReplay(Sample());
