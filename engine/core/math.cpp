@@ -64,17 +64,6 @@ Vec3 Quat::EulerAngles() const {
   return {WrapDegrees(ax * kRad2Deg), WrapDegrees(ay * kRad2Deg), WrapDegrees(az * kRad2Deg)};
 }
 
-Quat Quat::Normalized() const {
-  float l = std::sqrt(x * x + y * y + z * z + w * w);
-  return l > 1e-12f ? Quat{x / l, y / l, z / l, w / l} : Identity();
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-  Vec3 u{x, y, z};
-  Vec3 t = Cross(u, v) * 2.0f;
-  return v + t * w + Cross(u, t);
-}
-
 float Angle(Quat a, Quat b) {
   float d = std::min(std::abs(Dot(a.Normalized(), b.Normalized())), 1.0f);
   return 2.0f * std::acos(d) * kRad2Deg;

@@ -64,16 +64,26 @@ struct Quat {
 
   // Euler angles in degrees, each in [0, 360).
   Vec3 EulerAngles() const;
-  Quat Normalized() const;
+  // Inline: rotations of points and directions are in every hot loop.
+  Quat Normalized() const {
+    float l = std::sqrt(x * x + y * y + z * z + w * w);
+    return l > 1e-12f ? Quat{x / l, y / l, z / l, w / l} : Identity();
+  }
   constexpr Quat Inverse() const { return {-x, -y, -z, w}; }
 
   constexpr Quat operator*(Quat o) const {
     return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
             w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
   }
-  Vec3 operator*(Vec3 v) const;
+  constexpr Vec3 operator*(Vec3 v) const;
   constexpr bool operator==(const Quat&) const = default;
 };
+
+constexpr Vec3 Quat::operator*(Vec3 v) const {
+  Vec3 u{x, y, z};
+  Vec3 t = Cross(u, v) * 2.0f;
+  return v + t * w + Cross(u, t);
+}
 
 constexpr float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 // Angle in degrees between two rotations.

@@ -44,8 +44,7 @@ void Transform::MarkPoseStale() {
     if (!child->transform_.poseStale_) child->transform_.MarkPoseStale();
 }
 
-const Transform::Pose& Transform::WorldPose() const {
-  if (!poseStale_) return worldPose_;
+const Transform::Pose& Transform::FreshPose() const {
   // Each level from its parent's pose with the arithmetic the uncached walk
   // used, so kept and fresh values are the same bits.
   if (const Transform* p = parent()) {
@@ -60,15 +59,11 @@ const Transform::Pose& Transform::WorldPose() const {
   return worldPose_;
 }
 
-Vec3 Transform::position() const { return WorldPose().position; }
-
 void Transform::SetPosition(Vec3 world) {
   const Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
   Changed();
 }
-
-Quat Transform::rotation() const { return WorldPose().rotation; }
 
 void Transform::SetRotation(Quat world) {
   const Transform* p = parent();

@@ -96,7 +96,8 @@ class Transform {
     Vec3 scale;
   };
   // The world position, rotation and scale, from the parent's kept pose.
-  const Pose& WorldPose() const;
+  const Pose& WorldPose() const { return poseStale_ ? FreshPose() : worldPose_; }
+  const Pose& FreshPose() const;
   // A world point in the frame of the object at `pose`.
   static Vec3 InversePoint(const Pose& pose, Vec3 world);
   // This and every descendant whose pose is kept. A stale transform's
@@ -112,5 +113,8 @@ class Transform {
   mutable bool poseStale_ = true;
   mutable Pose worldPose_{};
 };
+
+inline Vec3 Transform::position() const { return WorldPose().position; }
+inline Quat Transform::rotation() const { return WorldPose().rotation; }
 
 }  // namespace engine
