@@ -1,6 +1,8 @@
 #include "engine/render/ui_layout.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "engine/core/world.h"
 #include "engine/render/hold_button.h"
@@ -61,8 +63,18 @@ class Layout {
       rect = NextFlowSlot(text && !image && !button && !hold ? text->fontSize * 1.6f : kFlowWidgetHeight);
     }
 
+    const bool follows = rt && rt->followWorld;
+    worldDepth_ += follows;
     if (rect && visible) Emit(o, *rect, rt, text, image, button, hold);
     for (const GameObject* child : o.children()) Visit(*child, rect);
+    worldDepth_ -= follows;
+  }
+
+  // What followed the world since the last call goes in at `at`: beneath what is placed on the screen after it.
+  void SinkWorldItems(size_t at) {
+    frame_.items.insert(frame_.items.begin() + static_cast<std::ptrdiff_t>(std::min(at, frame_.items.size())),
+                        std::make_move_iterator(worldItems_.begin()), std::make_move_iterator(worldItems_.end()));
+    worldItems_.clear();
   }
 
   // The modal panels met since the last call, in the order met (a modal inside one comes after it), each over a
@@ -76,7 +88,9 @@ class Layout {
       backdrop.rect = {0, 0, static_cast<float>(frame_.width), static_cast<float>(frame_.height)};
       backdrop.color = o->GetComponent<ModalPanel>()->backdrop;
       frame_.items.push_back(std::move(backdrop));
+      const size_t start = frame_.items.size();
       Visit(*o, parent, false);
+      SinkWorldItems(start);
     }
     modals_.clear();
   }
@@ -111,7 +125,8 @@ class Layout {
       if (button && !button->interactable) item.color = Dimmed(item.color);
       item.fillAmount = image ? image->fillAmount() : 1.0f;
       if (image) item.sprite = image->sprite;
-      item.catchesPointer = !image || image->catchesPointer || pressable;
+      // A bar over a car in the world is not a control: a press goes through it.
+      item.catchesPointer = pressable || (worldDepth_ == 0 && (!image || image->catchesPointer));
       // A UI element turns about the screen's normal; its z angle runs counter-clockwise.
       if (image) {
         const float z = o.transform().rotation().EulerAngles().z;
@@ -121,7 +136,7 @@ class Layout {
         item.button = button;
         item.hold = hold;
       }
-      frame_.items.push_back(std::move(item));
+      Items().push_back(std::move(item));
     }
     if (text) {
       UiItem item;
@@ -132,13 +147,17 @@ class Layout {
       item.text = text->text;
       item.fontPixels = static_cast<float>(text->fontSize) * frame_.scale;
       item.align = rt ? rt->textAlign : TextAlign::kCenter;
-      frame_.items.push_back(std::move(item));
+      Items().push_back(std::move(item));
     }
   }
+
+  std::vector<UiItem>& Items() { return worldDepth_ > 0 ? worldItems_ : frame_.items; }
 
   UiFrame& frame_;
   const WorldToScreen& project_;
   float flowY_ = 0;
+  int worldDepth_ = 0;  // inside an element that follows the world
+  std::vector<UiItem> worldItems_;
   std::vector<std::pair<const GameObject*, std::optional<ScreenRect>>> modals_;
 };
 
@@ -169,10 +188,13 @@ UiFrame LayOutUi(const World& world, int width, int height, const WorldToScreen&
     }
     layout.Visit(*root, std::nullopt);
   }
+  layout.SinkWorldItems(0);
   layout.VisitModals();
   std::stable_sort(overlays.begin(), overlays.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [layer, root] : overlays) {
+    const size_t start = frame.items.size();
     layout.Visit(*root, std::nullopt);
+    layout.SinkWorldItems(start);
     layout.VisitModals();
   }
   return frame;

@@ -59,6 +59,8 @@ float UiScale(int width, int height);
 
 // Every active UI element of the world, parents before children. Elements
 // without a RectTransform fill their UI parent, or stack in a centred column.
+// Elements that follow the world (bars over cars) come first in their layer,
+// beneath every button and pad wherever they land, and take no press.
 // An active ModalPanel comes after the rest of its layer (the scene, or its
 // overlay), over a backdrop the size of the screen that hides everything
 // beneath from the pointer.

@@ -120,6 +120,58 @@ TEST_F(UiLayoutTest, WorldSpaceBarsFollowTheirObjectAndVanishBehindTheCamera) {
   EXPECT_EQ(frame.Find("HealthBar"), nullptr);
 }
 
+// Bars are made over the cars as a round starts, after the HUD: wherever a car puts one, on a pad or beside it,
+// it lies beneath every button and pad of its layer, above nothing of a layer over it, and takes no press.
+TEST_F(UiLayoutTest, WorldSpaceBarsLieBeneathTheScreensControlsAndTakeNoPress) {
+  GameObject& hud = Widget("HUD");
+  Placed(hud, {0, 0}, {0, 0}).Stretch();
+  GameObject& brake = Widget("BrakeControl", &hud);
+  Placed(brake, {0.5f, 0.5f}, {100, 100});
+  brake.AddComponent<Image>();
+  brake.AddComponent<HoldButton>();
+  GameObject& clock = Widget("TimeShow", &hud);
+  Placed(clock, {0.5f, 0}, {200, 50}, {0, 40});
+  clock.AddComponent<Text>();
+  GameObject& overlay = Widget("Ad");
+  overlay.AddComponent<ScreenOverlay>();
+  Placed(overlay, {0.5f, 0.5f}, {20, 20}, {300, 0});
+  overlay.AddComponent<Image>();
+
+  GameObject& car = Widget("Car");
+  GameObject& bar = Widget("Bar", &car);
+  Placed(bar, {0.5f, 0.5f}, {60, 10}).followWorld = true;
+  bar.AddComponent<Image>();
+  GameObject& fill = Widget("Fill", &bar);
+  Placed(fill, {0, 0}, {0, 0}).Stretch();
+  fill.AddComponent<Image>();
+  Widget("Number", &bar).AddComponent<Text>();
+
+  for (const UiPoint at : {UiPoint{640, 360}, UiPoint{600, 320}, UiPoint{940, 360}, UiPoint{100, 100}}) {
+    SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+    const UiFrame frame = Lay(1280, 720, [at](Vec3) { return std::optional<UiPoint>(at); });
+    auto index = [&](std::string_view name) {
+      for (size_t i = 0; i < frame.items.size(); ++i)
+        if (frame.items[i].objectName == name) return i;
+      ADD_FAILURE() << name << " not laid out";
+      return frame.items.size();
+    };
+    for (const char* part : {"Bar", "Fill", "Number"}) {
+      EXPECT_LT(index(part), index("TimeShow")) << part;
+      EXPECT_LT(index(part), index("BrakeControl")) << part;
+    }
+    EXPECT_LT(index("BrakeControl"), index("Ad"));
+    const UiItem* top = TopmostAt(frame, at.x, at.y);
+    const bool onBrake = frame.Find("BrakeControl")->rect.Contains(at.x, at.y);
+    if (onBrake) {
+      ASSERT_NE(PressableAt(frame, at.x, at.y), nullptr);
+      EXPECT_EQ(PressableAt(frame, at.x, at.y)->objectName, "BrakeControl");
+    } else if (top) {
+      EXPECT_NE(top->objectName, "Bar");
+      EXPECT_NE(top->objectName, "Fill");
+    }
+  }
+}
+
 TEST_F(UiLayoutTest, PointerReachesTheTopmostButtonThroughLabelsButNotThroughPanels) {
   GameObject& pause = Widget("PauseBtn");
   Placed(pause, {0.5f, 0.5f}, {100, 100});

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/input_state.h"
 #include "engine/render/hold_button.h"
+#include "engine/render/input_router.h"
 #include "engine/render/ui_layout.h"
 #include "engine/ui/button.h"
 #include "game/ads/ads_caller_manager.h"
@@ -253,13 +257,66 @@ TEST(Layering, EffectsBarsAndPadsAreDrawnBeneathAnOpenPanel) {
     for (size_t i = 0; i < ui.items.size(); ++i) {
       const engine::UiItem& item = ui.items[i];
       const bool crack = item.objectName.starts_with("Crack");
-      const bool bar = item.objectName.find("HealthBar") != std::string::npos;
+      const bool bar =
+          item.objectName.find("HealthBar") != std::string::npos || item.objectName.starts_with("PositionPanel");
       if (!crack && !bar && !item.hold) continue;
       beneath.insert(crack ? "crack" : bar ? "bar" : "pad");
       EXPECT_LT(i, backdrop) << "'" << item.objectName << "' is drawn over " << c.panel;
     }
     EXPECT_EQ(beneath, c.beneath);
   }
+}
+
+// The bars over the derby's cars follow them across the screen, so a car beside the player puts its bar on the pads.
+// Wherever a bar lands it lies beneath the HUD: drawn before every button and pad, and a press there reaches the
+// button or pad, not the bar.
+TEST(Layering, TheBarsOverTheCarsLieBeneathEveryButtonAndPad) {
+  SceneTestContext game(Options());
+  ASSERT_TRUE(game.Load("DerbyMode"));
+  LevelReady("DerbyMode")(game);
+  const engine::UiFrame hud = game.Ui();  // no camera: no bar over a car
+  std::vector<std::string> controls;
+  for (const engine::UiItem& item : hud.items)
+    if (item.button || item.hold) controls.push_back(item.objectName);
+  ASSERT_TRUE(std::find(controls.begin(), controls.end(), "BrakeControl") != controls.end());
+  for (const std::string& name : controls) {
+    SCOPED_TRACE(name);
+    const engine::UiItem& control = *hud.Find(name);
+    const float x = control.rect.x + control.rect.width / 2, y = control.rect.y + control.rect.height / 2;
+    // Every car stands where its bar's centre lands on this control.
+    const engine::UiFrame ui = engine::LayOutUi(game.world(), 1280, 720, [&](engine::Vec3) {
+      return std::optional<engine::UiPoint>(engine::UiPoint{x, y});
+    });
+    // The layout with the camera differs from the one without only by what follows the world.
+    std::vector<size_t> bars;
+    size_t at = ui.items.size();
+    for (size_t i = 0, j = 0; i < ui.items.size(); ++i) {
+      const bool same = j < hud.items.size() && ui.items[i].objectName == hud.items[j].objectName;
+      if (same && ui.items[i].objectName == name && (ui.items[i].button || ui.items[i].hold)) at = i;
+      if (same)
+        ++j;
+      else
+        bars.push_back(i);
+    }
+    ASSERT_GE(bars.size(), 3u) << "a bar for each car of arena 1";
+    ASSERT_LT(at, ui.items.size());
+    for (size_t bar : bars) EXPECT_LT(bar, at) << "'" << ui.items[bar].objectName << "' is drawn over " << name;
+    const engine::UiItem* pressed = engine::PressableAt(ui, x, y);
+    ASSERT_NE(pressed, nullptr);
+    EXPECT_EQ(pressed->objectName, name);
+  }
+
+  // A finger on the brake pad with a car's bar over it brakes.
+  const engine::UiItem& brake = *hud.Find("BrakeControl");
+  const float x = brake.rect.x + 10, y = brake.rect.y + 10;
+  const engine::UiFrame ui = engine::LayOutUi(game.world(), 1280, 720, [&](engine::Vec3) {
+    return std::optional<engine::UiPoint>(engine::UiPoint{x, y});
+  });
+  engine::InputRouter router(game.world());
+  router.PointerDown(ui, x, y);
+  EXPECT_TRUE(game.world().input().Held(engine::VehicleInput::kBrake));
+  router.PointerUp(ui, x, y);
+  EXPECT_FALSE(game.world().input().Held(engine::VehicleInput::kBrake));
 }
 
 }  // namespace
