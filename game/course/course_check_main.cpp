@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/text_file.h"
 #include "game/course/course_loader.h"
 #include "game/course/course_parser.h"
 
@@ -20,12 +21,15 @@ int main(int argc, char** argv) {
   }
   std::ostringstream list;
   for (int i = 2; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const airtime::CourseLoadResult r = airtime::ParseCourse(text.str(), argv[i]);
+    // Read as the game reads it, so a file it would refuse is not listed as checked.
+    const engine::TextFileRead read = engine::ReadTextFile(argv[i], airtime::kMaxCourseFileBytes);
+    if (!read.text) {
+      std::cerr << "warning: " << argv[i] << ": cannot be read: " << read.error << "\n";
+      continue;
+    }
+    const airtime::CourseLoadResult r = airtime::ParseCourse(*read.text, argv[i]);
     for (const auto& e : r.errors) std::cerr << "warning: " << e.ToString() << "\n";
-    if (r.ok()) list << std::hex << airtime::CourseTextHash(text.str()) << "\n";
+    if (r.ok()) list << std::hex << airtime::CourseTextHash(*read.text) << "\n";
   }
   // Written whole or not at all, so a stopped build leaves no half list.
   const std::string out = argv[1], part = out + ".part";

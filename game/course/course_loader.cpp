@@ -1,8 +1,8 @@
 #include "game/course/course_loader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <system_error>
@@ -86,20 +86,44 @@ uint64_t CourseTextHash(std::string_view text) {
 
 namespace {
 
+// The build's list is a few hundred short lines.
+constexpr size_t kMaxCheckedListBytes = 1 << 20;
+
 // The hashes of the course texts the build checked; empty when its list is missing.
 const std::unordered_set<uint64_t>& CheckedAtBuild() {
   static const std::unordered_set<uint64_t> checked = [] {
-    std::unordered_set<uint64_t> out;
-    std::ifstream in(AIRTIME_CHECKED_COURSES);
-    std::string line;
-    while (std::getline(in, line))
-      if (!line.empty()) out.insert(std::stoull(line, nullptr, 16));
-    return out;
+    engine::TextFileRead read = engine::ReadTextFile(AIRTIME_CHECKED_COURSES, kMaxCheckedListBytes);
+    if (!read.text) {
+      engine::LogError("The build's list of checked courses {} cannot be read: {}; every course is checked as it loads",
+                       AIRTIME_CHECKED_COURSES, read.error);
+      return std::unordered_set<uint64_t>();
+    }
+    return ParseCheckedCourseList(*read.text, AIRTIME_CHECKED_COURSES);
   }();
   return checked;
 }
 
 }  // namespace
+
+std::unordered_set<uint64_t> ParseCheckedCourseList(std::string_view text, std::string_view fileName) {
+  std::unordered_set<uint64_t> out;
+  int number = 0;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    ++number;
+    if (line.empty()) continue;
+    uint64_t hash = 0;
+    const auto [rest, ec] = std::from_chars(line.data(), line.data() + line.size(), hash, 16);
+    if (ec != std::errc() || rest != line.data() + line.size()) {
+      engine::LogError("{}:{}: '{}' is not a course hash; left out", fileName, number, line.substr(0, 40));
+      continue;
+    }
+    out.insert(hash);
+  }
+  return out;
+}
 
 CourseLoadResult LoadCourseFile(const fs::path& path) {
   engine::TextFileRead read = engine::ReadTextFile(path, kMaxCourseFileBytes);

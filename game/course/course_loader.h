@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "game/course/course_data.h"
@@ -34,6 +35,10 @@ CourseLoadResult LoadCourseFile(const std::filesystem::path& path);
 
 // FNV-1a over the file's bytes: names a course text in the build's list.
 uint64_t CourseTextHash(std::string_view text);
+
+// The build's list of checked course hashes (one hexadecimal hash a line). A line that is not one is
+// logged with its number and left out, so that course is only checked again.
+std::unordered_set<uint64_t> ParseCheckedCourseList(std::string_view text, std::string_view fileName);
 
 struct CourseSetLoad {
   // levels[i] is level i + 1; empty where that level's file has errors.

@@ -12,11 +12,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/core/world.h"
 #include "engine/render/art.h"
 #include "engine/render/front_end.h"
@@ -28,6 +28,8 @@ namespace engine {
 namespace {
 
 constexpr const char* kRenderSystem = "OpenGL 3+ Rendering Subsystem";
+// A screenshot of a 4K screen as PNG is well under this.
+constexpr size_t kMaxPictureFileBytes = 128u << 20;
 
 // OGRE's log lines become ours; nothing goes to Ogre.log or the console.
 class LogBridge final : public Ogre::LogListener {
@@ -355,10 +357,14 @@ class OgreFrontEnd final : public FrontEnd {
   }
 
   std::optional<RgbaImage> LoadPicture(const std::filesystem::path& file) override {
-    std::ifstream in(file, std::ios::binary);
-    if (!context_ || !in) return std::nullopt;
+    if (!context_) return std::nullopt;
+    TextFileRead read = ReadTextFile(file, kMaxPictureFileBytes);
+    if (!read.text) {
+      LogError("Picture {}: cannot read it: {}", file.string(), read.error);
+      return std::nullopt;
+    }
     try {
-      Ogre::DataStreamPtr stream(new Ogre::FileStreamDataStream(&in, false));
+      Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(read.text->data(), read.text->size(), false, true));
       Ogre::Image image;
       image.load(stream, file.extension().string().substr(file.extension().empty() ? 0 : 1));
       RgbaImage out;

@@ -8,10 +8,11 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <fstream>
 #include <iterator>
+#include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/text_file.h"
 #include "engine/ui/arabic_shaper.h"
 
 namespace engine {
@@ -19,6 +20,8 @@ namespace {
 
 constexpr const char* kLatinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* kCjkFontFile = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+// The CJK collection is about 20 MB; a font file far past that is not one.
+constexpr size_t kMaxFontFileBytes = 64u << 20;
 constexpr int kCjkSimplifiedChinese = 2;  // face index in the collection
 constexpr float kSmallPixels = 26;
 constexpr float kLargePixels = 60;
@@ -43,10 +46,11 @@ bool IsRightToLeft(const std::u32string& s) {
                      [](char32_t c) { return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFEFF); });
 }
 
-std::vector<char> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The whole font file, or empty (with why logged) when it is not one the painter can take.
+std::string ReadFont(const char* path) {
+  TextFileRead read = ReadTextFile(path, kMaxFontFileBytes);
+  if (!read.text) LogError("Renderer: the font {} cannot be read: {}", path, read.error);
+  return read.text.value_or(std::string());
 }
 
 ImU32 ToImColor(Color c) {
@@ -71,8 +75,8 @@ void OgreUiPainter::LoadFonts() {
   // ImGui would otherwise write imgui.ini into the working directory.
   ImGui::GetIO().IniFilename = nullptr;
   ImGui::GetIO().LogFilename = nullptr;
-  latinFont_ = ReadFile(kLatinFontFile);
-  cjkFont_ = ReadFile(kCjkFontFile);
+  latinFont_ = ReadFont(kLatinFontFile);
+  cjkFont_ = ReadFont(kCjkFontFile);
   if (latinFont_.empty()) LogError("Renderer: cannot read the font {}; texts use a fallback font", kLatinFontFile);
   if (cjkFont_.empty())
     LogError("Renderer: cannot read the font {}; Chinese and Japanese texts will not show", kCjkFontFile);

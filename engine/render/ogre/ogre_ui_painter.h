@@ -43,8 +43,8 @@ class OgreUiPainter {
   std::shared_ptr<Art> art_;
   std::unordered_map<std::string, size_t> textures_;
 
-  std::vector<char> latinFont_;
-  std::vector<char> cjkFont_;
+  std::string latinFont_;
+  std::string cjkFont_;
   std::vector<unsigned short> latinRanges_;
   std::vector<unsigned short> cjkRanges_;
   std::set<char32_t> cjkGlyphs_;

@@ -7,12 +7,14 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/front_end.h"
 #include "engine/ui/material.h"
@@ -204,6 +206,21 @@ TEST_F(RenderWindowTest, CourseAtItsStartAndInMidRideWithTheTimerDrawn) {
   EXPECT_EQ(file->width, mid.width);
   EXPECT_EQ(file->height, mid.height);
   EXPECT_EQ(file->pixels, mid.pixels);
+}
+
+// A picture that is not a picture file is refused at once with its reason: a FIFO with no writer would
+// otherwise hold the frame for ever, a link to an endless device fill memory.
+TEST_F(RenderWindowTest, APictureThatIsNotAFileIsRefusedWithoutWaiting) {
+  const std::filesystem::path dir = kOut / "not_pictures";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "folder.png");
+  ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.png");
+  for (const char* name : {"fifo.png", "zero.png", "folder.png", "missing.png"}) {
+    LogCapture log;
+    EXPECT_FALSE(fe().LoadPicture(dir / name).has_value()) << name;
+    EXPECT_TRUE(log.Contains((dir / name).string() + ": cannot read it")) << name;
+  }
 }
 
 TEST_F(RenderWindowTest, PauseButtonClickOpensThePanelWithArabicAndChineseText) {

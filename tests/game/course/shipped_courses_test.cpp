@@ -233,5 +233,32 @@ TEST_F(CourseFolder, AFileInTheWrongSetOrMissingIsReported) {
   EXPECT_TRUE(HasError(LoadCourseSet(CourseMode::kRacing, dir_).errors, "racing", "cannot be read"));
 }
 
+// The build's list of checked courses: a line that is not a hash (a list cut short by a stopped build,
+// a stray edit) is left out with its line named, and never stops the game.
+TEST(CheckedCourseList, ALineThatIsNotAHashIsLeftOutAndNamed) {
+  struct Case {
+    std::string text;
+    std::set<uint64_t> hashes;
+    std::string logged;  // "" when nothing may be logged
+  };
+  const Case cases[] = {
+      {"", {}, ""},
+      {"1f\n\nabc\n", {0x1f, 0xabc}, ""},
+      {"1f\nzz\n2", {0x1f, 0x2}, "list:2: 'zz' is not a course hash"},
+      {"ffffffffffffffffff\n", {}, "list:1: 'ffffffffffffffffff' is not a course hash"},
+      {"12 34\n-5\n", {}, "list:2: '-5' is not a course hash"},
+  };
+  for (const Case& c : cases) {
+    engine::LogCapture log;
+    const std::unordered_set<uint64_t> got = ParseCheckedCourseList(c.text, "list");
+    EXPECT_EQ(std::set<uint64_t>(got.begin(), got.end()), c.hashes) << c.text;
+    if (c.logged.empty()) {
+      EXPECT_TRUE(log.Lines().empty()) << c.text;
+    } else {
+      EXPECT_TRUE(log.Contains(c.logged)) << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace airtime
