@@ -127,6 +127,35 @@ std::string LocalTimeStamp() {
   return text.data();
 }
 
+// SQLite opens a companion through a link and blocks on a FIFO; one that is not a regular file of its
+// own holds no commit of ours, so it is set aside (never followed, never replayed) before SQLite looks.
+void SetAsideOddCompanions(const fs::path& file) {
+  for (const char* suffix : kCompanions) {
+    const fs::path companion = WithSuffix(file, suffix);
+    struct stat info {};
+    if (::lstat(companion.c_str(), &info) != 0 || S_ISREG(info.st_mode)) continue;
+    const std::string what = S_ISLNK(info.st_mode)    ? "a symbolic link"
+                             : S_ISDIR(info.st_mode)  ? "a folder"
+                             : S_ISFIFO(info.st_mode) ? "a FIFO (named pipe)"
+                                                      : "not a regular file";
+    const std::string stamp = LocalTimeStamp();
+    fs::path target;
+    for (int n = 1;; ++n) {
+      target = WithSuffix(file, ".corrupt-" + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + suffix);
+      if (std::error_code ec; !fs::exists(fs::symlink_status(target, ec))) break;
+    }
+    std::error_code ec;
+    fs::rename(companion, target, ec);
+    if (ec) {
+      LogError("Progress store {}: its {} is {}, and cannot be moved aside: {}", file.string(), suffix, what,
+               ec.message());
+    } else {
+      LogError("Progress store {}: its {} is {}, not a file SQLite wrote; moved it to {}", file.string(), suffix, what,
+               target.string());
+    }
+  }
+}
+
 // Builds an empty store under a temporary name and renames it into place; returns an error text or "".
 std::string CreateStoreFile(const fs::path& file) {
   if (std::error_code ec; fs::exists(fs::symlink_status(file, ec))) return {};
@@ -426,8 +455,9 @@ SqliteStore::OpenResult SqliteStore::Open(const fs::path& file) {
     }
   } else if (status.type() != fs::file_type::regular) {
     return fail(OpenStatus::Unavailable, "it is not a regular file");
-  } else if (std::string problem = HeaderProblem(file); !problem.empty()) {
-    return fail(OpenStatus::Corrupt, problem);
+  } else {
+    SetAsideOddCompanions(file);
+    if (std::string problem = HeaderProblem(file); !problem.empty()) return fail(OpenStatus::Corrupt, problem);
   }
 
   Connection connection;

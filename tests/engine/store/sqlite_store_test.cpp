@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,6 +259,45 @@ TEST(SqliteStoreFiles, CompanionsMoveAsideWithTheirDatabase) {
   store->SetInt("car1", 1);
   store.reset();
   EXPECT_EQ(OpenProgressStore(file)->GetInt("car1"), 1);
+}
+
+// A companion that is not a file SQLite wrote (planted, or left by a tool) is set aside before SQLite
+// opens it: a FIFO would block it, a link would have it read and write some other file, and a folder or a
+// device would cost the good store it sits beside.
+TEST(SqliteStoreFiles, ACompanionThatIsNotARegularFileIsSetAsideAndTheStoreLoads) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    for (const std::string kind : {"fifo", "zero", "folder", "outside"}) {
+      SCOPED_TRACE(std::string(suffix) + " as " + kind);
+      test::ScratchDir dir;
+      const fs::path file = dir / "progress.db";
+      const fs::path companion = dir / ("progress.db" + std::string(suffix));
+      const fs::path outside = dir / "outside.txt";
+      test::WriteBytes(outside, "someone else's file");
+      OpenProgressStore(file)->SetInt("car1", 7);
+      ASSERT_FALSE(fs::exists(fs::symlink_status(companion)));
+      if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(companion.c_str(), 0600), 0);
+      }
+      if (kind == "zero") fs::create_symlink("/dev/zero", companion);
+      if (kind == "folder") fs::create_directory(companion);
+      if (kind == "outside") fs::create_symlink(outside, companion);
+
+      LogCapture log;
+      auto store = OpenProgressStore(file);
+      ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << Dump(log);
+      EXPECT_EQ(store->GetInt("car1"), 7);
+      store->SetInt("car2", 8);
+      EXPECT_EQ(store->UnsavedCount(), 0u);
+      store.reset();
+      EXPECT_EQ(test::ReadBytes(outside), "someone else's file");
+      EXPECT_TRUE(SomeLineHasAll(log, {file.string(), std::string("its ") + suffix + " is", "moved it to"}))
+          << Dump(log);
+      const std::vector<fs::path> aside = test::FilesStartingWith(dir.Path(), "progress.db.corrupt-");
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_TRUE(aside[0].string().ends_with(suffix)) << aside[0];
+      EXPECT_EQ(OpenProgressStore(file)->GetInt("car2"), 8);
+    }
+  }
 }
 
 TEST(SqliteStoreFiles, EachBadFileKeepsItsOwnBackup) {
