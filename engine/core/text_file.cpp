@@ -130,9 +130,15 @@ std::string ReplaceFile(const std::filesystem::path& path, std::string_view byte
 
 int OpenForAppend(const std::filesystem::path& path, std::string* error) {
   // O_NONBLOCK: opening a FIFO with no reader would otherwise wait forever (or fail at once, as here).
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  // O_NOFOLLOW: a link planted in the record's place (even a dangling one) would have the records
+  // appended to, or created as, some other file.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644);
   if (fd < 0) {
-    if (error) *error = errno == ENXIO ? "it is a FIFO (named pipe), not a regular file" : std::strerror(errno);
+    if (error) {
+      *error = errno == ENXIO   ? "it is a FIFO (named pipe), not a regular file"
+               : errno == ELOOP ? "it is a symbolic link, not a regular file (records are not written through links)"
+                                : std::strerror(errno);
+    }
     return -1;
   }
   struct stat info {};

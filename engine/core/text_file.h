@@ -28,7 +28,7 @@ std::string DescribeFileType(std::filesystem::file_type type);
 std::string ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Opens `path` for appending, created when missing, only when it is a regular file: never blocks on
-// a FIFO or writes into a device. Returns the descriptor, or -1 with `error` set.
+// a FIFO, writes into a device or follows a link. Returns the descriptor, or -1 with `error` set.
 int OpenForAppend(const std::filesystem::path& path, std::string* error);
 
 // Appends `bytes` to `path` (opened as OpenForAppend does). Returns "" or what went wrong.

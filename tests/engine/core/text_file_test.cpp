@@ -74,16 +74,22 @@ TEST_F(TextFileTest, AppendsOnlyToRegularFilesWithoutWaiting) {
   fs::create_directory(dir_ / "folder");
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);  // no reader: a blocking open would hang here
   fs::create_symlink("/dev/zero", dir_ / "zero-link");
+  const fs::path outside = Write("outside", "not yours");
+  fs::create_symlink(outside, dir_ / "outside-link");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "dangling-link");
+  const char* link = "it is a symbolic link, not a regular file (records are not written through links)";
   const struct {
     fs::path path;
     const char* error;
   } cases[] = {
-      {dir_ / "folder", "Is a directory"},
-      {dir_ / "fifo", "it is a FIFO (named pipe), not a regular file"},
-      {dir_ / "zero-link", "it is a character device, not a regular file"},
-      {dir_ / "no-folder" / "file", "No such file or directory"},
+      {dir_ / "folder", "Is a directory"}, {dir_ / "fifo", "it is a FIFO (named pipe), not a regular file"},
+      {dir_ / "zero-link", link},          {dir_ / "outside-link", link},
+      {dir_ / "dangling-link", link},      {dir_ / "no-folder" / "file", "No such file or directory"},
   };
   for (const auto& c : cases) EXPECT_EQ(AppendToFile(c.path, "line\n"), c.error) << c.path;
+  std::ifstream kept(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not yours");
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere")) << "a dangling link's target was created";
 
   const fs::path log = dir_ / "records.jsonl";
   EXPECT_EQ(AppendToFile(log, "one\n"), "");
