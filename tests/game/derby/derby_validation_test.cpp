@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -59,12 +61,13 @@ TEST(DerbyValidation, ACarThatNeverMovesLoses) {
   EXPECT_FALSE(derby.game->IsActive("MissionCompletePanel"));
 }
 
-// A player's hands, not the autopilot: arenas 1 to 3 won on car 0 within their timers.
-class HumanArena : public ::testing::TestWithParam<int> {};
+// A player's hands, not the autopilot: arenas 1 to 3 won on car 0 within their timers, on seeds 1 to 3.
+class HumanArena : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(HumanArena, AHumanLikeDriverWinsOnTheFirstCar) {
-  const int level = GetParam();
-  DerbyGame derby({{std::string(kCurrentLevel), level}, {std::string(kSelectedVehicle), 0}}, 3);
+  const auto [level, seed] = GetParam();
+  DerbyGame derby({{std::string(kCurrentLevel), level}, {std::string(kSelectedVehicle), 0}},
+                  static_cast<uint64_t>(seed));
   DerbyModeIGM& m = derby.manager();
   const float timer = m.timer;
   derby.Release();
@@ -79,18 +82,50 @@ TEST_P(HumanArena, AHumanLikeDriverWinsOnTheFirstCar) {
                                << (m.Player ? derby.playerScript().Health : -1) << ", chances " << m.TotalChancesleft
                                << ", " << m.timer << " s left";
   EXPECT_GT(m.timer, 0);
-  std::cout << "arena " << level << ": won with " << m.timer << " s of " << timer << " left, " << driver.presses()
-            << " presses, health " << (m.Player ? derby.playerScript().Health : -1) << ", chances "
-            << m.TotalChancesleft << "\n";
+  std::cout << "arena " << level << " seed " << seed << ": " << (m.AICar.empty() ? "won" : "lost") << " with "
+            << m.timer << " s of " << timer << " left, " << driver.presses() << " presses, health "
+            << (m.Player ? derby.playerScript().Health : -1) << ", chances " << m.TotalChancesleft << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstArenas, HumanArena, ::testing::Range(1, 4),
-                         [](const auto& row) { return "Arena" + std::to_string(row.param); });
+INSTANTIATE_TEST_SUITE_P(FirstArenas, HumanArena, ::testing::Combine(::testing::Range(1, 4), ::testing::Range(1, 4)),
+                         [](const auto& row) {
+                           return "Arena" + std::to_string(std::get<0>(row.param)) + "Seed" +
+                                  std::to_string(std::get<1>(row.param));
+                         });
 
 // Rounds over seeds 1 to 10 on every arena, the autopilot fighting; on odd seeds the car is also
-// driven off the floor three times. Each round has one result and keeps it: chances go 2, 1, 0
-// and then the loss, never two panels at once, nothing paid or unlocked after a loss.
+// driven off the floor, 8 s of fight between exits, and the third exit loses the round. Each
+// round has one result and keeps it: chances go 2, 1, 0 and then the loss, never two panels at
+// once, nothing paid or unlocked after a loss.
 class EverySeed : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+// The shortest way off the floor from `p` that passes no block or hazard: a car driven off the edge
+// is not to be wrecked on the way.
+Vec3 ClearWayOff(const ArenaBounds& b, Vec3 p) {
+  constexpr float kClearance = 3;  // m beside an obstacle's circle
+  Vec3 best, shortest;
+  float bestRun = 1e9f, shortestRun = 1e9f;
+  for (int i = 0; i < 16; ++i) {
+    const float a = static_cast<float>(i) * 3.14159265f / 8;
+    const Vec3 d{std::sin(a), 0, std::cos(a)};
+    float run = 1e9f;
+    if (std::abs(d.x) > 1e-3f) run = std::min(run, ((d.x > 0 ? b.halfWidth : -b.halfWidth) + b.centre.x - p.x) / d.x);
+    if (std::abs(d.z) > 1e-3f) run = std::min(run, ((d.z > 0 ? b.halfDepth : -b.halfDepth) + b.centre.z - p.z) / d.z);
+    const bool clear = std::none_of(b.obstacles.begin(), b.obstacles.end(), [&](const ArenaBounds::Obstacle& o) {
+      const Vec3 rel{o.x - p.x, 0, o.z - p.z};
+      return (rel - d * std::clamp(engine::Dot(rel, d), 0.0f, run)).Length() < o.radius + kClearance;
+    });
+    if (clear && run < bestRun) {
+      bestRun = run;
+      best = d;
+    }
+    if (run < shortestRun) {
+      shortestRun = run;
+      shortest = d;
+    }
+  }
+  return bestRun < 1e9f ? best : shortest;
+}
 
 TEST_P(EverySeed, OneResultPerRound) {
   const auto [level, seed] = GetParam();
@@ -108,16 +143,16 @@ TEST_P(EverySeed, OneResultPerRound) {
   int resultFrames = 0;
   bool won = false;
   const int kMaxFrames = static_cast<int>((m.timer + 10) * 60);
+  std::optional<Vec3> wayOff;  // chosen where the leaving starts, again after each return to the start
   for (int frame = 0; frame < kMaxFrames && resultFrames < 6 * 60; ++frame) {
-    // From 15 s on, every 15 s: off the floor at the nearest edge, the autopilot let go.
-    const bool leaving = exits && !m.GameFinished && frame >= 15 * 60 && (frame / (15 * 60)) % 2 == 1;
+    // From the release, every other 8 s: off the floor by the shortest clear way, the autopilot let go.
+    const bool leaving = exits && !m.GameFinished && (frame / (8 * 60)) % 2 == 0;
     input.autopilot = !leaving;
+    if (!leaving) wayOff.reset();
     if (leaving && m.Player) {
       engine::Transform& t = m.Player->transform();
-      const Vec3 p = t.position();
-      const float toX = bounds->halfWidth - std::abs(p.x), toZ = bounds->halfDepth - std::abs(p.z);
-      const Vec3 out = toX < toZ ? Vec3{p.x < 0 ? -1.0f : 1.0f, 0, 0} : Vec3{0, 0, p.z < 0 ? -1.0f : 1.0f};
-      const float angle = engine::SignedYawDegrees(t.forward(), out);
+      if (!wayOff) wayOff = ClearWayOff(*bounds, t.position());
+      const float angle = engine::SignedYawDegrees(t.forward(), *wayOff);
       input.Set(engine::VehicleInput::kThrottle, true);
       input.Set(engine::VehicleInput::kLeft, angle < -10);
       input.Set(engine::VehicleInput::kRight, angle > 10);
@@ -125,7 +160,10 @@ TEST_P(EverySeed, OneResultPerRound) {
       input.ReleaseAll();
     }
     derby.game->Frames(1);
-    if (m.TotalChancesleft != chances.back()) chances.push_back(m.TotalChancesleft);
+    if (m.TotalChancesleft != chances.back()) {
+      chances.push_back(m.TotalChancesleft);
+      wayOff.reset();
+    }
     const bool complete = derby.game->IsActive("MissionCompletePanel");
     const bool fail = derby.game->IsActive("MissionFailPanel");
     const bool timeUp = derby.game->IsActive("timeFinishedPanel");
@@ -139,6 +177,12 @@ TEST_P(EverySeed, OneResultPerRound) {
   for (size_t i = 1; i < chances.size(); ++i) EXPECT_EQ(chances[i], chances[i - 1] - 1) << "one chance per exit";
   EXPECT_GE(chances.back(), 0);
   const bool lost = derby.game->IsActive("MissionFailPanel");
+  if (exits) {
+    // Two exits used the two chances, the third lost the round: the car was not wrecked.
+    EXPECT_EQ(chances, (std::vector<int>{2, 1, 0}));
+    EXPECT_TRUE(lost);
+    EXPECT_GT(m.Player ? derby.playerScript().Health : 0, 0) << "wrecked before the third exit";
+  }
   if (lost) {
     EXPECT_EQ(store.GetInt(kTotalPoints, 0), 1000) << "a loss pays nothing";
     EXPECT_EQ(store.GetInt(kUnlockedDerbyLevels, 1), 1);

@@ -3,8 +3,9 @@
 // throttle, brake and steering only (HumanHands), looks four times a
 // second, and knows only what the screen shows: its own car, the AI cars in
 // the camera's view, the hunters' pointers at the screen's edge and the red
-// rim of the floor ahead. It rams the nearest car it sees, backs off after
-// each hit for a new run-up, and turns in when the rim comes close.
+// rim of the floor ahead. It rams the nearest car it sees, steers round the
+// blocks in its way, backs off after each hit for a new run-up, and turns in
+// when the rim comes close.
 
 #include <cmath>
 #include <optional>
@@ -52,6 +53,7 @@ class HumanLikeDerbyDriver {
  private:
   static constexpr float kSeeingRange = 70;  // m; fog beyond
   static constexpr int kBackOffLooks = 3;
+  static constexpr float kPassBy = 2.5f;  // m beside a block's circle
 
   struct Eye {
     engine::Vec3 at;
@@ -133,7 +135,7 @@ class HumanLikeDerbyDriver {
     }
     const engine::Vec3 to = target->transform().position() - at;
     const float distance = to.Length();
-    const float angle = engine::SignedYawDegrees(forward, to);
+    const float angle = engine::SignedYawDegrees(forward, WayRound(*eye, *bounds, at, to));
     // A hit, or a shove that has stalled: back off for the next run-up.
     if (target != m.healthPickUp() && distance < 5.5f && (speed < 2.5f || lastDistance_ < distance)) {
       closeLooks_ = 0;
@@ -155,6 +157,30 @@ class HumanLikeDerbyDriver {
     else
       c.insert(Input::kThrottle);
     return c;
+  }
+
+  // Where to steer for `to` (from `at`): past the side of the nearest block or hazard in view that stands in the
+  // way, as a driver steers round the orange block between it and its target.
+  engine::Vec3 WayRound(const Eye& eye, const ArenaBounds& bounds, engine::Vec3 at, engine::Vec3 to) const {
+    to.y = 0;
+    const float distance = to.Length();
+    if (distance < 1) return to;
+    const engine::Vec3 along = to / distance;
+    const engine::Vec3 side{along.z, 0, -along.x};
+    engine::Vec3 aim = to;
+    float nearest = distance;
+    for (const ArenaBounds::Obstacle& o : bounds.obstacles) {
+      const engine::Vec3 centre{o.x, at.y, o.z};
+      if (!OnScreen(eye, centre)) continue;
+      const engine::Vec3 rel = centre - at;
+      const float ahead = engine::Dot(rel, along);
+      const float off = engine::Dot(rel, side);
+      if (ahead <= 0 || ahead >= nearest || std::abs(off) > o.radius + kPassBy) continue;
+      nearest = ahead;
+      // Round the side the line to the target already passes on.
+      aim = rel - side * ((off > 0 ? 1.0f : -1.0f) * (o.radius + kPassBy + 1));
+    }
+    return aim;
   }
 
   // The nearest AI car in view, keeping the one chosen while it stays in view.
