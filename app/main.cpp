@@ -38,6 +38,7 @@
 #include "game/replay/replay_file.h"
 #include "game/replay/replay_session.h"
 #include "game/scenes/game_setup.h"
+#include "game/scenes/viewer_scene.h"
 #include "game/stunt/ingame_manager.h"
 
 namespace {
@@ -208,6 +209,12 @@ int main(int argc, char** argv) {
     if (!decoded.replay) return Fail(decoded.error);
     replay = std::move(decoded.replay);
   }
+  std::optional<airtime::Replay> watched;
+  if (options.watch) {
+    airtime::ReplayDecode decoded = airtime::LoadReplayFile(*options.watch, airtime::BuildPhysicsIdentity());
+    if (!decoded.replay) return Fail(decoded.error);
+    watched = std::move(decoded.replay);
+  }
   std::optional<airtime::ScenarioParseResult> script;
   if (options.runFile && !live) {
     script = airtime::LoadScenarioFile(*options.runFile);
@@ -318,6 +325,9 @@ int main(int argc, char** argv) {
     if (!started) return Fail(options.replay->string() + ": its scene '" + replay->scene + "' is not in this build");
     engine::LogInfo("Replay {}: scene '{}', seed {}, {} steps", options.replay->string(), replay->scene, replay->seed,
                     replay->Steps());
+  } else if (watched) {
+    airtime::SetReplayToWatch(world, std::move(*watched));
+    started = world.LoadSceneNow(airtime::kReplayViewerName);
   } else if (options.scene) {
     started = options.scene->buildIndex ? world.LoadSceneNow(*options.scene->buildIndex)
                                         : world.LoadSceneNow(options.scene->name);

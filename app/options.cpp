@@ -221,6 +221,11 @@ const std::array kOptions{
                  o.replay = std::filesystem::path(v);
                  return std::nullopt;
                }},
+    OptionSpec{"--watch", "FILE", "open this replay in the replay viewer: pause, speed, step, seek and cameras",
+               [](Options& o, std::string_view, std::string_view v) -> std::optional<std::string> {
+                 o.watch = std::filesystem::path(v);
+                 return std::nullopt;
+               }},
     OptionSpec{"--pose-hash", "", "at exit, log a hash of every object's pose at each recorded or replayed step",
                [](Options& o, std::string_view, std::string_view) -> std::optional<std::string> {
                  o.poseHash = true;
@@ -307,6 +312,13 @@ OptionsResult Parse(std::span<const std::string_view> args) {
     if (options.scene) return Fail("--scene: a replay starts in the scene it names (drop --scene)");
     if (options.seed) return Fail("--seed: a replay rides with the seed it names (drop --seed)");
     if (options.autopilot) return Fail("--autopilot: a replay rides its recorded inputs (drop --autopilot)");
+  }
+  if (options.watch) {
+    // The viewer rides the replay in a world of its own, from the replay's scene and seed.
+    if (options.replay) return Fail("--replay: the viewer plays the replay it watches (drop one)");
+    if (options.recordReplay) return Fail("--record-replay: watching a replay records nothing (drop one)");
+    if (options.scene) return Fail("--scene: the viewer opens in its own scene (drop --scene)");
+    if (options.autopilot) return Fail("--autopilot: a watched replay rides its recorded inputs (drop --autopilot)");
   }
   if (options.poseHash && !options.replay && !options.recordReplay)
     return Fail("--pose-hash: hashes the steps of --record-replay or --replay; give one of them");

@@ -65,6 +65,7 @@ struct Options {
   bool autopilot = false;                             // the autopilot rides the player's vehicle from the start
   std::optional<std::filesystem::path> recordReplay;  // the run's replay is written here at exit
   std::optional<std::filesystem::path> replay;        // this replay is ridden
+  std::optional<std::filesystem::path> watch;         // this replay is opened in the viewer
   bool poseHash = false;                              // logs the hash of the poses at each replay step
   bool debugHud = false;                              // shows the HUD's diagnostic label
   std::vector<DeviceOption> deviceOptions;            // in command-line order

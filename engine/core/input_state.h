@@ -85,6 +85,10 @@ class InputState {
   // nowhere else. Escape cancels a key capture.
   std::function<void(Key)> captureKey;
   std::function<void(PadButton)> capturePad;
+  // Set while a screen reads keys and pad buttons itself (the replay viewer's space, arrows and C): each press
+  // is offered here first, and one it takes (true) neither rides nor moves the focus.
+  std::function<bool(Key)> keyPress;
+  std::function<bool(PadButton)> padPress;
 
  private:
   std::array<bool, kVehicleInputCount> held_{};

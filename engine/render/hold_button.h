@@ -15,6 +15,9 @@ namespace engine {
 class HoldButton : public Component {
  public:
   std::optional<VehicleInput> input;  // held while pressed
+  // Where across its width the pointer holds it, 0 (left edge) to 1 (right edge): set by the input backend at
+  // the press and as the pointer moves while held, so a bar can be dragged along.
+  float across = 0.5f;
 
   void AddListener(std::function<void(bool held)> onHold) { onHold_.push_back(std::move(onHold)); }
   bool held() const { return held_; }

@@ -59,6 +59,10 @@ bool AnyDown(const GamepadState& pad) {
          std::abs(pad.rightX) > kAnalogDeadZone || std::abs(pad.rightY) > kAnalogDeadZone;
 }
 
+float AcrossOf(const ScreenRect& rect, float x) {
+  return rect.width > 0 ? std::clamp((x - rect.x) / rect.width, 0.0f, 1.0f) : 0.5f;
+}
+
 const ScreenRect* RectOf(const UiFrame& ui, const Button* button) {
   for (const UiItem& item : ui.items)
     if (item.button.Get() == button) return &item.rect;
@@ -82,12 +86,17 @@ void InputRouter::KeyDown(Key key, const UiFrame* given) {
   const UiFrame* ui = given ? given : ui_;
   InputState& input = world_->input();
   input.lastSource = InputSource::kKeyboard;
-  const bool repeat = std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+  const bool repeat = std::find(keys_.begin(), keys_.end(), key) != keys_.end() ||
+                      std::find(takenKeys_.begin(), takenKeys_.end(), key) != takenKeys_.end();
   if (repeat) return;
   if (input.captureKey) {
     auto capture = std::move(input.captureKey);
     input.captureKey = nullptr;
     capture(key);
+    return;
+  }
+  if (input.keyPress && input.keyPress(key)) {
+    takenKeys_.push_back(key);
     return;
   }
   keys_.push_back(key);
@@ -109,6 +118,7 @@ void InputRouter::KeyDown(Key key, const UiFrame* given) {
 
 void InputRouter::KeyUp(Key key) {
   std::erase(keys_, key);
+  std::erase(takenKeys_, key);
   UpdateKeyboard();
 }
 
@@ -138,10 +148,21 @@ void InputRouter::Gamepad(const GamepadState& pad, const UiFrame* given) {
     }
   }
 
+  // A button the screen takes is, until it comes up, as if it were not down.
+  for (int b = 1; b < kPadButtonCount; ++b) {
+    const auto button = static_cast<PadButton>(b);
+    if (!Down(pad, button))
+      padTaken_[static_cast<size_t>(b)] = false;
+    else if (pressed(button) && input.padPress && input.padPress(button))
+      padTaken_[static_cast<size_t>(b)] = true;
+  }
+  auto down = [&](PadButton b) { return Down(pad, b) && !padTaken_[static_cast<size_t>(b)]; };
+  auto pressedFree = [&](PadButton b) { return pressed(b) && !padTaken_[static_cast<size_t>(b)]; };
+
   Held held;
   for (int i = 0; i < kVehicleInputCount; ++i)
     for (PadButton b : input.bindings.pad[static_cast<size_t>(i)])
-      if (Down(pad, b)) held[static_cast<size_t>(i)] = true;
+      if (down(b)) held[static_cast<size_t>(i)] = true;
   held[Bit(VehicleInput::kLeft)] = held[Bit(VehicleInput::kLeft)] || pad.leftX < -kStickDeadZone;
   held[Bit(VehicleInput::kRight)] = held[Bit(VehicleInput::kRight)] || pad.leftX > kStickDeadZone;
   held[Bit(VehicleInput::kLeanForward)] =
@@ -160,12 +181,12 @@ void InputRouter::Gamepad(const GamepadState& pad, const UiFrame* given) {
     auto flick = [](float now, float before, float sign) {
       return now * sign > kStickFlick && before * sign <= kStickFlick;
     };
-    if (pressed(PadButton::kDpadUp) || flick(pad.leftY, last.leftY, -1)) MoveFocus(Move::kUp, ui);
-    if (pressed(PadButton::kDpadDown) || flick(pad.leftY, last.leftY, 1)) MoveFocus(Move::kDown, ui);
-    if (pressed(PadButton::kDpadLeft) || flick(pad.leftX, last.leftX, -1)) MoveFocus(Move::kLeft, ui);
-    if (pressed(PadButton::kDpadRight) || flick(pad.leftX, last.leftX, 1)) MoveFocus(Move::kRight, ui);
-    if (pressed(PadButton::kA)) PressFocused(ui);
-    if (pressed(PadButton::kB)) PressEscapeButton();
+    if (pressedFree(PadButton::kDpadUp) || flick(pad.leftY, last.leftY, -1)) MoveFocus(Move::kUp, ui);
+    if (pressedFree(PadButton::kDpadDown) || flick(pad.leftY, last.leftY, 1)) MoveFocus(Move::kDown, ui);
+    if (pressedFree(PadButton::kDpadLeft) || flick(pad.leftX, last.leftX, -1)) MoveFocus(Move::kLeft, ui);
+    if (pressedFree(PadButton::kDpadRight) || flick(pad.leftX, last.leftX, 1)) MoveFocus(Move::kRight, ui);
+    if (pressedFree(PadButton::kA)) PressFocused(ui);
+    if (pressedFree(PadButton::kB)) PressEscapeButton();
   }
   // Start and Back pause and close pages everywhere; B only where it is not the brake.
   if ((pad.start && !last.start) || (pad.back && !last.back)) PressEscapeButton();
@@ -179,6 +200,8 @@ void InputRouter::PointerDown(const UiFrame& ui, float x, float y) {
   pressedButton_ = item->button;
   if (HoldButton* hold = item->hold.Get()) {
     heldButton_ = hold;
+    heldRect_ = item->rect;
+    hold->across = AcrossOf(item->rect, x);
     Held held;
     if (hold->input) held[Bit(*hold->input)] = true;
     SetSource(kPointer, held);
@@ -187,7 +210,10 @@ void InputRouter::PointerDown(const UiFrame& ui, float x, float y) {
 }
 
 void InputRouter::PointerUp(const UiFrame& ui, float x, float y) {
-  if (HoldButton* hold = heldButton_.Get()) hold->SetHeld(false);
+  if (HoldButton* hold = heldButton_.Get()) {
+    hold->across = AcrossOf(heldRect_, x);
+    hold->SetHeld(false);
+  }
   heldButton_.Reset();
   SetSource(kPointer, {});
   Button* pressed = pressedButton_.Get();
@@ -199,13 +225,16 @@ void InputRouter::PointerUp(const UiFrame& ui, float x, float y) {
 
 void InputRouter::PointerMove(float x, float width) {
   if (width > 0) world_->input().pointerAcross = std::clamp(x / width, 0.0f, 1.0f);
+  if (HoldButton* hold = heldButton_.Get()) hold->across = AcrossOf(heldRect_, x);
 }
 
 void InputRouter::ReleaseAll() {
   world_->input().padSteer.reset();
   world_->input().pointerAcross.reset();
   keys_.clear();
+  takenKeys_.clear();
   lastPad_ = {};
+  padTaken_.reset();
   if (HoldButton* hold = heldButton_.Get()) hold->SetHeld(false);
   heldButton_.Reset();
   pressedButton_.Reset();

@@ -80,11 +80,14 @@ class InputRouter {
   World* world_;
   const UiFrame* ui_ = nullptr;
   std::array<Held, kSourceCount> held_{};
-  std::vector<Key> keys_;  // held now
+  std::vector<Key> keys_;       // held now
+  std::vector<Key> takenKeys_;  // held now, taken by the screen's keyPress
   GamepadState lastPad_;
+  std::bitset<kPadButtonCount> padTaken_;
   Handle<Button> focused_;
   Handle<Button> pressedButton_;
   Handle<HoldButton> heldButton_;
+  ScreenRect heldRect_;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "game/scenes/race_scene.h"
 #include "game/scenes/start_scenes.h"
 #include "game/scenes/stunt_scenes.h"
+#include "game/scenes/viewer_scene.h"
 
 namespace airtime {
 
@@ -14,6 +15,7 @@ void RegisterScenes(engine::World& world) {
   RegisterStuntScenes(world);
   RegisterDerbyScene(world, kDerbyModeIndex);
   RegisterRaceScene(world);
+  RegisterViewerScene(world);
 }
 
 }  // namespace airtime

@@ -169,6 +169,11 @@ TEST(ParseOptionsTest, BadCommandLinesNameOptionAndValue) {
       {{"--autopilot", "--replay", "r.rpl"}, "--autopilot: a replay rides its recorded inputs"},
       {{"--replay", "r.rpl", "--record-replay", "s.rpl"}, "--record-replay: a replay ridden again"},
       {{"--pose-hash"}, "--pose-hash: hashes the steps of --record-replay or --replay"},
+      // The viewer brings its own scene and rides the replay's inputs.
+      {{"--watch", "r.rpl", "--replay", "r.rpl"}, "--replay: the viewer plays the replay it watches"},
+      {{"--watch", "r.rpl", "--record-replay", "s.rpl"}, "--record-replay: watching a replay records nothing"},
+      {{"--watch", "r.rpl", "--scene", "2"}, "--scene: the viewer opens in its own scene"},
+      {{"--watch", "r.rpl", "--autopilot"}, "--autopilot: a watched replay rides its recorded inputs"},
       // The first error wins, even when a later argument is also wrong.
       {{"--fixed-hz", "5", "--bogus"}, "--fixed-hz: '5' is not"},
   };
@@ -232,6 +237,7 @@ TEST(ParseOptionsTest, EveryOptionIsAcceptedAndInTheHelp) {
       {"--packages", "a"},
       {"--record-replay", "r.rpl"},
       {"--replay", "r.rpl"},
+      {"--watch", "r.rpl"},
       {"--help", ""},
       {"-h", ""},
       {"--version", ""},

@@ -15,6 +15,7 @@
 #include "engine/render/ogre/ogre_convert.h"
 #include "engine/render/ogre/ogre_focused_shadows.h"
 #include "engine/render/primitive_mesh.h"
+#include "engine/render/scene_view.h"
 
 namespace engine {
 namespace {
@@ -221,9 +222,16 @@ void OgreSceneMirror::CreateParticleMaterial() {
   }
 }
 
-void OgreSceneMirror::Sync(World& world) {
+void OgreSceneMirror::Sync(World& running) {
   ++frame_;
+  const SceneView* view = running.GetService<SceneView>();
+  World& world = view && view->world ? *view->world : running;
   SyncCamera(world);
+  if (view && view->world && view->ownCamera) {
+    cameraNode_->setPosition(ToOgre(view->cameraPosition));
+    cameraNode_->setOrientation(ToOgre(view->cameraRotation));
+    camera_->setFOVy(Ogre::Degree(std::clamp(view->fieldOfView, 1.0f, 179.0f)));
+  }
   SyncLighting(world);
   SyncSky(world.GetService<RenderSettings>());
   SyncMeshes(world);

@@ -43,7 +43,7 @@ class OgreSceneMirror {
 
   // Models, textures and scenery from the game; without it, primitives in plain colours.
   void SetArt(std::shared_ptr<Art> art) { art_ = std::move(art); }
-  // Brings the OGRE scene up to the world's state.
+  // Brings the OGRE scene up to the world's state, or to the state of the world its SceneView shows.
   void Sync(World& world);
   Ogre::Camera* camera() const { return camera_; }
   // Pixels of a world position on a viewport of that size; empty when behind the camera.
