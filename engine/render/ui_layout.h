@@ -44,7 +44,8 @@ struct UiItem {
 struct UiFrame {
   int width = 0;
   int height = 0;
-  float scale = 1;  // reference pixels to screen pixels
+  float scale = 1;    // reference pixels to screen pixels
+  float uiScale = 1;  // the player's size for text and buttons, 1 to kMaxUiScale
   std::vector<UiItem> items;
 
   // The first item drawn for the object of that name, or null.
@@ -53,6 +54,8 @@ struct UiFrame {
 
 // Screen pixels of a world position, or empty when it is behind the camera.
 using WorldToScreen = std::function<std::optional<UiPoint>(Vec3)>;
+
+inline constexpr float kMaxUiScale = 1.5f;
 
 // Reference pixels to screen pixels: the reference screen fitted into the window.
 float UiScale(int width, int height);

@@ -56,6 +56,7 @@ struct RenderSettings {
   int shadowQuality = 2;        // 0 none, 1 low (a smaller map, nearer), 2 high
   float drawDistance = 700.0f;  // metres to the fog's end and the far plane
   bool debugHud = false;        // diagnostic labels on the HUD are shown
+  float uiScale = 1.0f;         // the player's text and button size, 1 to 1.5
 };
 
 }  // namespace engine

@@ -39,6 +39,7 @@ void InstallGame(engine::World& world, GameConfig config) {
     engine::AudioMixer::Install(world, std::move(config.audio));
   world.AddService(std::make_unique<engine::RenderSettings>());
   ApplyGraphics(world, StoredGraphics(*world.GetService<engine::ProgressStore>()));
+  ApplyUiScale(world, StoredUiScale(*world.GetService<engine::ProgressStore>()));
   KeysPage::LoadStoredBindings(world);
   world.AddService(std::make_unique<engine::MaterialLibrary>());
   if (config.ads.dataDir.empty()) config.ads.dataDir = config.dataDir;

@@ -300,10 +300,10 @@ void BuildMainMenu(World& world) {
         kBottom, {240, 70}, {130, -60});
   menu.insufficeintCoinsPanel = &coinsShort;
 
-  GameObject& exit = Panel(world, "ExitPanel", &canvas, false, {600, 300});
+  GameObject& exit = Panel(world, "ExitPanel", &canvas, false, {720, 340});
   Place(Label(world, "ExitQuestion", "Do you want to quit?", &exit, 30).gameObject(), kTop, {560, 60}, {0, 70});
   Place(Btn(world, "ExitYesClick", &exit, "Yes", {Call(m, &MainMenuManager::ExitYesClick)}).gameObject(), kBottom,
-        {220, 70}, {-125, -60});
+        {200, 70}, {-150, -60});
   Handle<GameObject> garageHandle(&garage);
   Place(Btn(world, "ExitNoClick", &exit, "No",
             {backward,
@@ -311,7 +311,7 @@ void BuildMainMenu(World& world) {
                if (MainMenuManager* mm = m.Get()) mm->ExitNoClick(garageHandle.Get());
              }})
             .gameObject(),
-        kBottom, {220, 70}, {125, -60});
+        kBottom, {200, 70}, {150, -60});
   Place(Btn(world, "ExitBtnClick", &garage, "Quit",
             {backward,
              [m, garageHandle] {
@@ -430,7 +430,7 @@ void BuildMainMenu(World& world) {
   // Settings: control scheme, sound, games service and the social page.
   // Created after the pages so that it is drawn over them.
   // Between the top bar and the Play button at every window shape.
-  GameObject& settings = Panel(world, "SettingsPanel", &canvas, false, {900, 520}, {0, -20});
+  GameObject& settings = Panel(world, "SettingsPanel", &canvas, false, {1000, 520}, {0, -20});
   Place(Btn(world, "SettingsBtn", &upper, "Settings", {forward, Show(m, &settings, true)}).gameObject(), kLeft,
         {180, 60}, {110, 0});
   menu.ButtonsSelected = "ui/controls_buttons_on";
@@ -492,12 +492,22 @@ void BuildMainMenu(World& world) {
     const int level = CycleGraphics(*graphicsWorld);
     if (engine::Text* label = graphicsLabel.Get()) label->text = GraphicsCaption(level);
   });
-  Place(graphics.gameObject(), kCentre, {300, 56}, {-130, 150});
+  Place(graphics.gameObject(), kCentre, {300, 56}, {-320, 150});
   // The consent form again, to change the kept answer: as few taps to withdraw as to agree.
   engine::World* privacyWorld = &world;
   Place(Btn(world, "PrivacyBtn", &settings, "Privacy", {forward, [privacyWorld] { ShowPrivacyOptions(*privacyWorld); }})
             .gameObject(),
-        kCentre, {220, 56}, {160, 150});
+        kCentre, {300, 56}, {0, 150});
+  // Larger text and buttons for players who read small print badly; each press steps to the next size, kept.
+  auto& uiScale = Btn(world, "UiScaleBtn", &settings, UiScaleCaption(StoredUiScale(airtime::Store(world))), {forward});
+  Handle<engine::Text> uiScaleLabel;
+  if (engine::Transform* label = uiScale.transform().Find("UiScaleBtn Label"))
+    uiScaleLabel = label->gameObject().GetComponent<engine::Text>();
+  uiScale.AddListener([graphicsWorld, uiScaleLabel] {
+    const int percent = CycleUiScale(*graphicsWorld);
+    if (engine::Text* label = uiScaleLabel.Get()) label->text = UiScaleCaption(percent);
+  });
+  Place(uiScale.gameObject(), kCentre, {300, 56}, {320, 150});
   auto& pads =
       Btn(world, "OnScreenControlsBtn", &settings, OnScreenPads::Caption(OnScreenPads::StoredMode(world)), {forward});
   Handle<engine::Text> padsLabel;

@@ -115,9 +115,12 @@ void LayOutPanel(engine::World& world, GameObject& panel, UiPoint size) {
       buttons.push_back(child);
     } else if (child->GetComponent<engine::Text>()) {
       const bool counted = ValueCaptions().contains(child->name());
-      Place(*child, kCentre, {size.x - (counted ? 160 : 40), 44}, {0, textY});
+      // A long message gets two lines' room, so it wraps inside its row at every text size.
+      const auto* text = child->GetComponent<engine::Text>();
+      const float rows = text->text.size() > 36 ? 2.0f : 1.0f;
+      Place(*child, kCentre, {size.x - (counted ? 160 : 40), 44 * rows + 6 * (rows - 1)}, {0, textY + 25 * (rows - 1)});
       CaptionValue(world, *child);
-      textY += 50;
+      textY += 50 * rows;
     }
   }
   const float rowHeight = 70;
@@ -194,7 +197,8 @@ void LayOutStuntHud(engine::World& world) {
           Place(*item, kTop, {520, 50}, {0, 170});
           if (auto* t = item->GetComponent<engine::Text>()) t->fontSize = 34;
         } else if (i == "KeysHint") {
-          Place(*item, kBottom, {1000, 44}, {0, -60});
+          // Between the pads, on two lines: the pads stay clear of it.
+          Place(*item, kBottom, {620, 64}, {0, -70});
         } else if (i == "Testing") {
           Place(*item, kTopLeft, {300, 30}, {170, 150});
         } else if (i == "Controls") {

@@ -4,7 +4,9 @@
 
 #include "engine/core/world.h"
 #include "engine/render/hold_button.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/material.h"
 #include "engine/ui/modal_panel.h"
 #include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
@@ -67,6 +69,56 @@ TEST_F(UiLayoutTest, ChildrenStretchOrFillTheirParentAndFontsScale) {
   EXPECT_FLOAT_EQ(frame.Find("Label")->fontPixels, 45);
   EXPECT_EQ(frame.items.size(), 3u) << "parents come before children";
   EXPECT_EQ(frame.items[0].objectName, "Panel");
+}
+
+// The player's larger text and buttons: each grows from its anchored side as far as the room allows, up to the
+// size asked for.
+TEST_F(UiLayoutTest, LargerTextAndButtonsGrowAsFarAsTheirRoomAllows) {
+  world_.AddService(std::make_unique<RenderSettings>()).uiScale = 1.5f;
+  auto button = [&](const char* name, GameObject* parent, UiPoint anchor, UiPoint size, UiPoint position) {
+    GameObject& o = Widget(name, parent);
+    Placed(o, anchor, size, position);
+    o.AddComponent<Image>();
+    o.AddComponent<Button>();
+    Widget((std::string(name) + " Label").c_str(), &o).AddComponent<Text>().fontSize = 20;
+    return &o;
+  };
+  // Alone in a corner: the full half more, from the corner.
+  button("Corner", nullptr, anchors::kTopLeft, {100, 40}, {70, 40});
+  // Two in a row 20 px apart: alike, 6 px of the gap kept.
+  button("RowLeft", nullptr, anchors::kBottom, {100, 40}, {-60, -100});
+  button("RowRight", nullptr, anchors::kBottom, {100, 40}, {60, -100});
+  // In a panel little wider than itself: it stays inside.
+  GameObject& panel = Widget("Panel");
+  Placed(panel, anchors::kCentre, {220, 100});
+  panel.AddComponent<Image>();
+  button("InPanel", &panel, anchors::kCentre, {200, 40}, {});
+  // Right-anchored beside a picture 10 px to its left, which keeps its size: it grows leftward, to 6 px short.
+  GameObject& icon = Widget("Icon");
+  Placed(icon, anchors::kRight, {40, 40}, {-270, 0});
+  icon.AddComponent<Image>();
+  button("BesideIcon", nullptr, anchors::kRight, {100, 40}, {-190, 0});
+
+  const UiFrame frame = Lay();
+  struct Case {
+    const char* name;
+    ScreenRect grown;
+  };
+  for (const Case& c : {Case{"Corner", {20, 20, 150, 60}}, Case{"RowLeft", {523, 594.4f, 114, 45.6f}},
+                        Case{"RowRight", {643, 594.4f, 114, 45.6f}}, Case{"InPanel", {530, 338, 220, 44}},
+                        Case{"BesideIcon", {1036, 339.2f, 104, 41.6f}}}) {
+    SCOPED_TRACE(c.name);
+    const UiItem* item = frame.Find(c.name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_NEAR(item->rect.x, c.grown.x, 0.1f);
+    EXPECT_NEAR(item->rect.y, c.grown.y, 0.1f);
+    EXPECT_NEAR(item->rect.width, c.grown.width, 0.1f);
+    EXPECT_NEAR(item->rect.height, c.grown.height, 0.1f);
+    const UiItem* label = frame.Find(std::string(c.name) + " Label");
+    EXPECT_NEAR(label->fontPixels, 20 * c.grown.width / (c.name == std::string("InPanel") ? 200 : 100), 0.01f)
+        << "the caption grows with its button";
+  }
+  EXPECT_EQ(frame.Find("Icon")->rect, (ScreenRect{990, 340, 40, 40}));
 }
 
 TEST_F(UiLayoutTest, UnplacedWidgetsStackInACentredColumn) {

@@ -56,9 +56,9 @@ TEST(MenuLayout, EveryPageOffersItsButtonsWithinReach) {
   w.Click("CloseCoinsPanel");
   ExpectReachable(w, {"BuyVehicle", "PreviousCar", "NextCar"});
   w.Click("SettingsBtn");
-  ExpectReachable(
-      w, {"SetButtonControls", "SetSteeringControls", "SettiltControls", "ControlSound",
-          "ShowLeaderBoardBtn_Android_Click", "ShowAchievementBtn_Android_Click", "fbLikeUs", "SettingsBackBtn"});
+  ExpectReachable(w, {"SetButtonControls", "SetSteeringControls", "SettiltControls", "ControlSound",
+                      "ShowLeaderBoardBtn_Android_Click", "ShowAchievementBtn_Android_Click", "fbLikeUs", "GraphicsBtn",
+                      "PrivacyBtn", "UiScaleBtn", "OnScreenControlsBtn", "KeysBtn", "SettingsBackBtn"});
   w.Click("SettingsBackBtn");
   w.Click("ExitBtnClick");
   ExpectReachable(w, {"ExitYesClick", "ExitNoClick"});

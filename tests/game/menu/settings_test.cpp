@@ -322,5 +322,40 @@ TEST(GraphicsSetting, AStoredLevelAppliesAtStartAndABadOneFallsBack) {
   }
 }
 
+// --- text size -------------------------------------------------------------------------------
+
+float UiScaleOf(engine::World& world) { return world.GetService<engine::RenderSettings>()->uiScale; }
+
+TEST(UiScaleSetting, EachPressStepsRoundTheSizesAndIsKept) {
+  MenuWorld w;
+  w.Open();
+  EXPECT_FLOAT_EQ(UiScaleOf(w.world()), 1.0f);
+  w.Click("SettingsBtn");
+  EXPECT_EQ(w.TextOf("UiScaleBtn Label"), "Text size: 100%");
+  for (int percent : {125, 150, 100}) {
+    w.Click("UiScaleBtn");
+    EXPECT_EQ(w.TextOf("UiScaleBtn Label"), "Text size: " + std::to_string(percent) + "%");
+    EXPECT_FLOAT_EQ(UiScaleOf(w.world()), static_cast<float>(percent) / 100);
+    EXPECT_EQ(w.Key(kUiScaleKey), percent);
+  }
+}
+
+TEST(UiScaleSetting, AStoredSizeAppliesAtStartAndABadOneFallsBack) {
+  struct Case {
+    int32_t stored;
+    float applied;
+    int afterPress;  // a size between the steps goes on to the next step
+  };
+  for (const Case& c : {Case{125, 1.25f, 150}, Case{150, 1.5f, 100}, Case{110, 1.1f, 125}, Case{99, 1.0f, 125},
+                        Case{151, 1.0f, 125}, Case{-5, 1.0f, 125}}) {
+    MenuWorld w(WithKeys({{std::string(kUiScaleKey), c.stored}}));
+    w.Open();
+    EXPECT_FLOAT_EQ(UiScaleOf(w.world()), c.applied) << "stored " << c.stored;
+    w.Click("SettingsBtn");
+    w.Click("UiScaleBtn");
+    EXPECT_EQ(w.Key(kUiScaleKey), c.afterPress) << "stored " << c.stored;
+  }
+}
+
 }  // namespace
 }  // namespace airtime::test

@@ -16,6 +16,8 @@
 #include "engine/render/input_router.h"
 #include "engine/render/ui_layout.h"
 #include "engine/ui/button.h"
+#include "engine/ui/material.h"
+#include "engine/ui/screen_overlay.h"
 #include "game/ads/ads_caller_manager.h"
 #include "tests/support/scene_test_context.h"
 
@@ -175,27 +177,31 @@ TEST(Layering, AnOpenPanelTakesEveryTapOnTheButtonsBeneathIt) {
   }
 }
 
-TEST(Layering, NoTwoButtonsAPlayerCanReachOverlap) {
-  struct Screen {
-    const char* what;
-    const char* scene;
-    Step reach;
-    SceneTestOptions options = Options();
-  };
+struct Screen {
+  const char* what;
+  const char* scene;
+  Step reach;
+  SceneTestOptions options = Options();
+};
+
+// Every page, panel and level screen a player meets, each reached as a player would.
+std::vector<Screen> Screens(std::vector<std::pair<std::string, int32_t>> keys = {}) {
   const Step menuReady = Wait(8);
+  const Step racing = Then({menuReady, Click("PlayBTN"), Click("racingModeBtn_Click")});
   std::vector<Screen> screens{
       {"the garage", "MainMenu", menuReady},
       {"the garage with paint and hints", "MainMenu", Then({menuReady, Click("ColorBtn"), Click("HelpBtn")})},
       {"a locked bike", "MainMenu", Then({menuReady, Click("NextCar")})},
       {"Settings", "MainMenu", Then({menuReady, Click("SettingsBtn")})},
+      {"the keys page", "MainMenu", Then({menuReady, Click("SettingsBtn"), Click("KeysBtn")})},
       {"the quit dialog", "MainMenu", Then({menuReady, Click("ExitBtnClick")})},
       {"the coins offer", "MainMenu", Then({menuReady, Click("NextCar"), Open("insufficeintCoinsPanel")})},
       {"the mode page", "MainMenu", Then({menuReady, Click("PlayBTN")})},
       {"the career levels", "MainMenu", Then({menuReady, Click("PlayBTN"), Click("CareerModeBtn")})},
-      {"the racing page", "MainMenu", Then({menuReady, Open("raceingSelectionPanel")})},
-      {"the race levels", "MainMenu", Then({menuReady, Open("RaceLevelsPanel")})},
-      {"the derby levels", "MainMenu", Then({menuReady, Open("DerbyLevelsPanel")})},
-      {"the stunt racing levels", "MainMenu", Then({menuReady, Open("RacingNewLevelsPanel")})},
+      {"the racing page", "MainMenu", Then({racing})},
+      {"the race levels", "MainMenu", Then({racing, Click("RaceModeBtn")})},
+      {"the derby levels", "MainMenu", Then({racing, Click("DerbyModeBtn")})},
+      {"the stunt racing levels", "MainMenu", Then({racing, Click("RacingStuntBtn")})},
       {"the splash", "Splash", {}},
       {"the consent form", "Splash", Wait(1.5), Options(engine::ConsentStatus::kRequired)},
       {"the consent dialog", "ConsentDialog", Wait(0.5)},
@@ -208,6 +214,13 @@ TEST(Layering, NoTwoButtonsAPlayerCanReachOverlap) {
       screens.push_back({panel, scene, Then({LevelReady(scene), Open(panel)})});
     screens.push_back({"paused", scene, Then({LevelReady(scene), Click("PauseBtn")})});
   }
+  keys.emplace_back("racingModeUnlocked", 1);
+  for (Screen& s : screens) s.options.keys.insert(s.options.keys.end(), keys.begin(), keys.end());
+  return screens;
+}
+
+TEST(Layering, NoTwoButtonsAPlayerCanReachOverlap) {
+  const std::vector<Screen> screens = Screens();
   for (const Screen& s : screens) {
     SCOPED_TRACE(std::string(s.what) + " in " + s.scene);
     SceneTestContext game(s.options);
@@ -317,6 +330,156 @@ TEST(Layering, TheBarsOverTheCarsLieBeneathEveryButtonAndPad) {
   EXPECT_TRUE(game.world().input().Held(engine::VehicleInput::kBrake));
   router.PointerUp(ui, x, y);
   EXPECT_FALSE(game.world().input().Held(engine::VehicleInput::kBrake));
+}
+
+// Roughly the advance of each letter of the game's font (DejaVu Sans Bold), in ems; a little wide, so a text
+// that fits by this measure fits on the screen.
+float Advance(char32_t c) {
+  static constexpr float kLower[26] = {.68f, .72f, .60f, .72f, .68f, .44f, .72f, .72f, .35f, .35f, .67f, .35f, 1.05f,
+                                       .72f, .69f, .72f, .72f, .50f, .60f, .48f, .72f, .66f, .93f, .66f, .66f, .58f};
+  static constexpr float kUpper[26] = {.78f, .77f, .74f, .84f, .69f, .69f, .83f, .84f, .38f, .38f,  .78f, .66f, 1.0f,
+                                       .84f, .86f, .74f, .86f, .78f, .72f, .69f, .82f, .78f, 1.12f, .78f, .74f, .70f};
+  if (c >= 'a' && c <= 'z') return kLower[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kUpper[c - 'A'];
+  if (c >= '0' && c <= '9') return 0.70f;
+  if (c == ' ') return 0.35f;
+  if (c == '%') return 1.01f;
+  if (c < 0x80) return 0.5f;
+  return c >= 0x2E80 ? 1.0f : 0.75f;  // CJK, or another script's letter
+}
+
+float WidthOf(std::string_view utf8, float px) {
+  float ems = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+    ems += Advance(c);
+    i += n;
+  }
+  return ems * px;
+}
+
+// Where a text's letters land, wrapped to its box as the painter wraps it; empty when a word is wider than the box.
+std::optional<engine::ScreenRect> InkOf(const engine::UiItem& text) {
+  const float px = text.fontPixels, space = Advance(' ') * px;
+  float widest = 0;
+  int lines = 0;
+  std::string_view rest = text.text;
+  while (true) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    float width = 0;
+    ++lines;
+    for (size_t at = 0; at <= line.size();) {
+      const size_t next = std::min(line.find(' ', at), line.size());
+      const float word = WidthOf(line.substr(at, next - at), px);
+      if (word > text.rect.width) return std::nullopt;
+      if (width > 0 && width + space + word > text.rect.width) {
+        widest = std::max(widest, width);
+        width = word;
+        ++lines;
+      } else {
+        width += (width > 0 ? space : 0) + word;
+      }
+      at = next + 1;
+    }
+    widest = std::max(widest, width);
+    if (end == std::string_view::npos) break;
+    rest = rest.substr(end + 1);
+  }
+  const float height = px * (1.2f * static_cast<float>(lines) - 0.2f);
+  float x = text.rect.x;
+  if (text.align == engine::TextAlign::kCenter) x += (text.rect.width - widest) / 2;
+  if (text.align == engine::TextAlign::kRight) x += text.rect.width - widest;
+  return engine::ScreenRect{x, text.rect.y + (text.rect.height - height) / 2, widest, height};
+}
+
+bool Overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool OnScreen(const engine::ScreenRect& r, float width, float height) {
+  return r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= width + 0.5f && r.y + r.height <= height + 0.5f;
+}
+
+// The largest text size on the smallest screen players use: every text and button grown by half, each text
+// within its box and on the screen, no text over another or over a button it is not on, no two buttons over
+// each other.
+TEST(Layering, TheLargestTextSizeLaysEveryScreenOutWithNothingCutOrCovered) {
+  for (const Screen& s : Screens({{"UIScale", 150}})) {
+    SCOPED_TRACE(std::string(s.what) + " in " + s.scene);
+    SceneTestContext game(s.options);
+    ASSERT_TRUE(game.Load(s.scene));
+    if (s.reach) s.reach(game);
+    const engine::UiFrame ui = game.Ui();
+    ASSERT_FLOAT_EQ(ui.uiScale, 1.5f);
+    auto* settings = game.world().GetService<engine::RenderSettings>();
+    settings->uiScale = 1;
+    const engine::UiFrame normal = game.Ui();
+    settings->uiScale = 1.5f;
+    std::map<std::string, float> normalFont;
+    for (const engine::UiItem& item : normal.items)
+      if (item.kind == engine::UiItemKind::kText) normalFont.emplace(item.objectName, item.fontPixels);
+
+    // What lies under an open panel is the layering rule's: each panel's texts and buttons are weighed together.
+    // So is what an overlay (an ad, the consent form) draws over the scene.
+    std::map<const engine::UiItem*, int> group;
+    int panels = 0;
+    const engine::GameObject* overlay = nullptr;
+    for (const engine::UiItem& item : ui.items) {
+      const engine::GameObject* root = game.world().Find(item.objectName);
+      while (root && root->parent()) root = root->parent();
+      if (root && root->GetComponent<engine::ScreenOverlay>() && root != overlay) {
+        overlay = root;
+        ++panels;
+      }
+      if (item.objectName.ends_with(" backdrop") && !game.world().Find(item.objectName)) ++panels;
+      group[&item] = panels;
+    }
+    std::vector<std::pair<const engine::UiItem*, engine::ScreenRect>> inks;
+    std::vector<float> growth;
+    for (const engine::UiItem& item : ui.items) {
+      if (item.kind != engine::UiItemKind::kText || item.text.empty() || item.color.a <= 0) continue;
+      SCOPED_TRACE(item.objectName + " \"" + item.text + "\"");
+      growth.push_back(item.fontPixels / normalFont[item.objectName]);
+      EXPECT_GE(growth.back(), 0.999f);
+      EXPECT_LE(growth.back(), 1.501f);
+      const std::optional<engine::ScreenRect> ink = InkOf(item);
+      if (!ink) {
+        ADD_FAILURE() << "a word is wider than its box of " << item.rect.width << " px";
+        continue;
+      }
+      EXPECT_LE(ink->height, item.rect.height + 2) << "its lines are taller than their box";
+      EXPECT_TRUE(OnScreen(*ink, 1280, 720)) << "off the screen";
+      inks.emplace_back(&item, *ink);
+    }
+    // As large as the room allows, which crowded rows limit; but every screen's text grows where it has room.
+    ASSERT_FALSE(growth.empty());
+    EXPECT_GE(*std::max_element(growth.begin(), growth.end()), 1.25f) << "no text grew";
+    for (size_t i = 0; i < inks.size(); ++i)
+      for (size_t j = i + 1; j < inks.size(); ++j)
+        if (group[inks[i].first] == group[inks[j].first]) {
+          EXPECT_FALSE(Overlap(inks[i].second, inks[j].second))
+              << "'" << inks[i].first->objectName << "' and '" << inks[j].first->objectName << "' overlap";
+        }
+    const std::vector<Reachable> buttons = ReachableItems(ui);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      EXPECT_TRUE(OnScreen(buttons[i].rect, 1280, 720)) << "'" << buttons[i].name << "' is off the screen";
+      for (size_t j = i + 1; j < buttons.size(); ++j)
+        EXPECT_FALSE(Overlap(buttons[i].rect, buttons[j].rect))
+            << "'" << buttons[i].name << "' and '" << buttons[j].name << "' overlap";
+      const engine::GameObject* button = game.world().Find(buttons[i].name);
+      const engine::UiItem* buttonItem = ui.Find(buttons[i].name);
+      for (const auto& [text, ink] : inks) {
+        const engine::GameObject* o = game.world().Find(text->objectName);
+        if ((o && button && o->IsDescendantOf(*button)) || group[text] != group[buttonItem]) continue;
+        EXPECT_FALSE(Overlap(ink, buttons[i].rect))
+            << "'" << text->objectName << "' lies over '" << buttons[i].name << "'";
+      }
+    }
+  }
 }
 
 }  // namespace
