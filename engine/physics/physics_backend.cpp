@@ -51,7 +51,7 @@ ColliderRec* ResolveCollider(const btCollisionObject* object, int childIndex) {
 void DynamicsWorld::updateAabbs() {
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* o = m_collisionObjects[i];
-    if (o->isActive() && !(o->isStaticObject() && o->getUserIndex() == kColliderObject)) updateSingleAabb(o);
+    if (o->isActive() && !InStaticSet(*o)) updateSingleAabb(o);
   }
 }
 

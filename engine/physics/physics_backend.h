@@ -24,6 +24,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/contact_tracker.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/ray_grid.h"
 #include "engine/physics/rigid_body.h"
 
 namespace engine::physics_detail {
@@ -130,12 +131,45 @@ struct StepBody {
 
 ColliderRec* ResolveCollider(const btCollisionObject* object, int childIndex);
 
+// A static collider's own object: only the sync moves it, never a step.
+inline bool InStaticSet(const btCollisionObject& o) {
+  return o.getUserIndex() == kColliderObject && o.isStaticObject();
+}
+
 // Bullet's world, less the bounds of static colliders every step: they move
 // only when the sync moves them, and it updates their bounds then.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void updateAabbs() override;
+};
+
+// What the rays keep in their static grid: static solid colliders. A static
+// trigger may be moved by a script every step.
+inline bool InStaticRaySet(const btCollisionObject& o) {
+  return InStaticSet(o) && !(o.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
+
+// Bullet's broadphase, counting the changes to the bounds it keeps, apart for
+// the static set and for the rest, so the rays' grids know when to rebuild.
+class Broadphase final : public btDbvtBroadphase {
+ public:
+  btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
+                                 int mask, btDispatcher* dispatcher) override {
+    ++staticChanges;
+    ++movingChanges;
+    return btDbvtBroadphase::createProxy(lo, hi, shapeType, user, group, mask, dispatcher);
+  }
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    ++staticChanges;
+    ++movingChanges;
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+  }
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override {
+    ++(InStaticRaySet(*static_cast<const btCollisionObject*>(proxy->m_clientObject)) ? staticChanges : movingChanges);
+    btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
+  }
+  uint64_t staticChanges = 0, movingChanges = 0;
 };
 
 class Backend final : public TransformObserver {
@@ -178,6 +212,7 @@ class Backend final : public TransformObserver {
     bool Accept(const btBroadphaseProxy* proxy) const;
   };
   std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, const Filter& filter);
+  void SetRayGrids(bool on) { rayGrids_ = on; }
   std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                        const Filter& filter);
   std::vector<Handle<Collider>> OverlapSphere(Vec3 center, float radius, const Filter& filter);
@@ -220,11 +255,13 @@ class Backend final : public TransformObserver {
   };
   Wakefulness SyncOut();
   static btDefaultCollisionConstructionInfo SmallPools();
+  // Brings the rays' grids up to the broadphase's bounds.
+  void RefreshRayGrids();
 
   World& world_;
   btDefaultCollisionConfiguration config_{SmallPools()};
   btCollisionDispatcher dispatcher_{&config_};
-  btDbvtBroadphase broadphase_;
+  Broadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   OverlapFilter overlapFilter_;
   DynamicsWorld dynamics_{&dispatcher_, &broadphase_, &solver_, &config_};
@@ -263,6 +300,12 @@ class Backend final : public TransformObserver {
   // Shapes that a body's compound may still point at until the next Flush.
   std::vector<BuiltShape> graveyard_;
   ContactTracker contacts_;
+  // Rays look up what they may meet here rather than walking the broadphase's
+  // trees: the static colliders, rebuilt when one is placed or moved, and the
+  // rest, rebuilt after each step.
+  bool rayGrids_ = true;
+  RayGrid staticRays_, movingRays_;
+  uint64_t staticRaysAt_ = ~uint64_t{0}, movingRaysAt_ = ~uint64_t{0};
 };
 
 }  // namespace engine::physics_detail

@@ -161,6 +161,34 @@ struct RayWalk final : btBroadphaseRayCallback {
 
 }  // namespace
 
+void Backend::RefreshRayGrids() {
+  // The bounds the broadphase's walk tests: a static collider's own, and for
+  // the rest the tree's leaf, which a moving object's bounds may have left
+  // behind by a little.
+  auto rebuild = [this](RayGrid& grid, bool statics) {
+    std::vector<RayGrid::Entry>& entries = grid.Begin();
+    const btCollisionObjectArray& objects = dynamics_.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+      btCollisionObject* o = objects[i];
+      const auto* proxy = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
+      if (!proxy || InStaticRaySet(*o) != statics) continue;
+      if (statics)
+        entries.push_back({o, proxy->m_aabbMin, proxy->m_aabbMax});
+      else
+        entries.push_back({o, proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()});
+    }
+    grid.Build();
+  };
+  if (staticRaysAt_ != broadphase_.staticChanges) {
+    rebuild(staticRays_, true);
+    staticRaysAt_ = broadphase_.staticChanges;
+  }
+  if (movingRaysAt_ != broadphase_.movingChanges) {
+    rebuild(movingRays_, false);
+    movingRaysAt_ = broadphase_.movingChanges;
+  }
+}
+
 std::optional<RaycastHit> Backend::Raycast(Vec3 origin, Vec3 direction, float maxDistance, const Filter& filter) {
   if (!CheckDirection(direction, maxDistance, "Raycast")) return std::nullopt;
   Flush();
@@ -183,7 +211,13 @@ std::optional<RaycastHit> Backend::Raycast(Vec3 origin, Vec3 direction, float ma
   // Boxes get an exact test; the other convex shapes the iterative sweep.
   cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   RayWalk walk(from, to, cb);
-  broadphase_.rayTest(from, to, walk);
+  if (rayGrids_) {
+    RefreshRayGrids();
+    auto visit = [&walk](btCollisionObject* object) { return walk.process(object->getBroadphaseHandle()); };
+    if (staticRays_.Walk(walk, from, to, visit)) movingRays_.Walk(walk, from, to, visit);
+  } else {
+    broadphase_.rayTest(from, to, walk);
+  }
   if (!cb.hasHit()) return std::nullopt;
   return MakeHit(cb.m_collisionObject, cb.childIndex, cb.m_hitPointWorld, cb.m_hitNormalWorld,
                  cb.m_closestHitFraction * maxDistance);

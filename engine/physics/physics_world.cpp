@@ -28,6 +28,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
   return backend_->Raycast(origin, direction, maxDistance, {layerMask, hitTriggers, ignore ? ignore->rec_ : nullptr});
 }
 
+void PhysicsWorld::SetRayGrids(bool on) { backend_->SetRayGrids(on); }
+
 std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                                    uint32_t layerMask, bool hitTriggers, const RigidBody* ignore) {
   return backend_->SphereCast(origin, radius, direction, maxDistance,

@@ -66,6 +66,10 @@ class PhysicsWorld final : public WorldSystem {
   std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kMaxQueryDistance,
                                     uint32_t layerMask = kAllLayers, bool hitTriggers = false,
                                     const RigidBody* ignore = nullptr);
+  // Rays find what they may meet in grids kept of the objects' bounds (the
+  // default), or by walking the broadphase's trees: the same hits either way,
+  // the second there to show it.
+  void SetRayGrids(bool on);
   // Closest hit of a sphere swept from `origin`; shapes it starts inside are not hit.
   std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance = kMaxQueryDistance,
                                        uint32_t layerMask = kAllLayers, bool hitTriggers = false,

@@ -1,0 +1,110 @@
+#pragma once
+// Inside the physics layer only: a flat grid over the ground plane of the
+// bounds of a set of Bullet objects, for short segments (wheel rays) to find
+// the few objects they may touch without walking a tree.
+
+#include <LinearMath/btAabbUtil2.h>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace engine::physics_detail {
+
+class RayGrid {
+ public:
+  struct Entry {
+    btCollisionObject* object = nullptr;
+    btVector3 lo, hi;
+  };
+
+  // Fill entries() (cleared by Begin), then Build.
+  std::vector<Entry>& Begin() {
+    entries_.clear();
+    return entries_;
+  }
+  void Build();
+
+  // Calls `visit(object)` once for each object whose bounds the segment from
+  // `from` to `to` touches, by the test and with the figures the
+  // broadphase's own walk uses (`ray`), in the order the entries were given;
+  // stops when `visit` returns false (and returns false).
+  template <class Visit>
+  bool Walk(const btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& to, Visit&& visit);
+
+ private:
+  struct Segment {
+    const btBroadphaseRayCallback* ray;
+    btVector3 from, lo, hi;
+  };
+  static bool Touches(const Entry& e, const Segment& s);
+  bool Cells(const btVector3& lo, const btVector3& hi, int& x0, int& z0, int& x1, int& z1) const;
+
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> wide_;       // entries over too many cells: looked at by every walk
+  std::vector<uint32_t> cellStart_;  // per cell, its first place in cellItems_; one more at the end
+  std::vector<uint32_t> cellItems_;
+  std::vector<int> ranges_;     // per entry, its cells while building
+  std::vector<uint32_t> fill_;  // per cell, while building
+  std::vector<uint32_t> seen_;  // per entry, the walk that last looked at it
+  std::vector<uint32_t> found_;
+  uint32_t walk_ = 0;
+  btScalar x0_ = 0, z0_ = 0, inverseCell_ = 1;
+  int nx_ = 0, nz_ = 0;
+};
+
+template <class Visit>
+bool RayGrid::Walk(const btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& to, Visit&& visit) {
+  if (entries_.empty()) return true;
+  // The segment's bounds with a margin, so that neither the cells nor the
+  // quick test below turn away what the broadphase's test would take.
+  const btVector3 far = from.absolute() + to.absolute();
+  const btScalar pad = btScalar(1e-3) * (1 + btMax(far.x(), btMax(far.y(), far.z())));
+  Segment s{&ray, from, from, from};
+  s.lo.setMin(to);
+  s.hi.setMax(to);
+  s.lo -= btVector3(pad, pad, pad);
+  s.hi += btVector3(pad, pad, pad);
+  int x0, z0, x1, z1;
+  found_.clear();
+  if (!Cells(s.lo, s.hi, x0, z0, x1, z1)) {
+    // Few entries or a long segment: every entry, in order.
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+      if (Touches(entries_[i], s)) found_.push_back(i);
+  } else {
+    if (++walk_ == 0) {
+      std::fill(seen_.begin(), seen_.end(), 0);
+      walk_ = 1;
+    }
+    for (uint32_t i : wide_)
+      if (Touches(entries_[i], s)) found_.push_back(i);
+    for (int z = z0; z <= z1; ++z)
+      for (int x = x0; x <= x1; ++x) {
+        const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(nx_) + static_cast<size_t>(x);
+        for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+          const uint32_t i = cellItems_[k];
+          if (seen_[i] == walk_) continue;
+          seen_[i] = walk_;
+          if (Touches(entries_[i], s)) found_.push_back(i);
+        }
+      }
+    // The order of the entries, whatever cells they came from: ties between
+    // equally near hits go the same way on every walk.
+    if (found_.size() > 1) std::sort(found_.begin(), found_.end());
+  }
+  for (uint32_t i : found_)
+    if (!visit(entries_[i].object)) return false;
+  return true;
+}
+
+inline bool RayGrid::Touches(const Entry& e, const Segment& s) {
+  if (s.hi.x() < e.lo.x() || s.lo.x() > e.hi.x() || s.hi.y() < e.lo.y() || s.lo.y() > e.hi.y() || s.hi.z() < e.lo.z() ||
+      s.lo.z() > e.hi.z())
+    return false;
+  const btVector3 bounds[2] = {e.lo, e.hi};
+  btScalar enter;
+  return btRayAabb2(s.from, s.ray->m_rayDirectionInverse, s.ray->m_signs, bounds, enter, 0, s.ray->m_lambda_max);
+}
+
+}  // namespace engine::physics_detail
