@@ -65,10 +65,13 @@ void BM_DerbyArena(benchmark::State& state) {
   world.scenes().Register(kBenchSceneIndex, "DerbyBench",
                           [arenas](engine::World& w) { airtime::BuildDerbySceneFrom(w, arenas); });
   world.input().autopilot = true;
-  auto start = [&world] {
+  // Found once a round: a search of every object each step would be measured with the game.
+  engine::Handle<airtime::DerbyModeIGM> manager;
+  auto start = [&world, &manager] {
     world.LoadSceneNow(kBenchSceneIndex);
     world.Step();
-    world.FindObjectOfType<airtime::DerbyModeIGM>()->startTheRace();
+    manager = world.FindObjectOfType<airtime::DerbyModeIGM>();
+    if (manager) manager->startTheRace();
   };
   start();
   int64_t steps = 0;
@@ -76,8 +79,7 @@ void BM_DerbyArena(benchmark::State& state) {
   for (auto _ : state) {
     world.Step();
     ++steps;
-    const airtime::DerbyModeIGM* m = world.FindObjectOfType<airtime::DerbyModeIGM>();
-    if (!m || m->GameFinished) {
+    if (!manager || manager->GameFinished) {
       state.PauseTiming();
       ++rounds;
       start();
