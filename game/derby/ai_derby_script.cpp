@@ -33,7 +33,12 @@ bool aiDerbyScript::hunting() {
 void aiDerbyScript::Update() {
   engine::GameObject* marker = hunterMarker.Get();
   if (!marker) return;
-  const bool shown = hunting();
+  bool shown = hunting();
+  // Right by the camera the diamond would fill the screen; the car itself is in plain sight then.
+  if (const DerbyModeIGM* manager = Manager(); shown && manager && manager->chaseCamera) {
+    const engine::Vec3 camera = manager->chaseCamera->transform().position();
+    shown = (marker->transform().position() - camera).Length() >= kMarkerHiddenWithin;
+  }
   if (marker->activeSelf() != shown) marker->SetActive(shown);
 }
 

@@ -31,6 +31,7 @@ class aiDerbyScript : public engine::Component {  // NOLINT(readability-identifi
   static constexpr float kPushedOutSeconds = 3;  // a touch counts toward a push-out this long
   static constexpr float kRemoveAfter = 5;
   static constexpr float kSpeedAfterTrigger = 20;  // km/h
+  static constexpr float kMarkerHiddenWithin = 7;  // m from the camera
 
   enum class WreckVariant { kA, kB, kC };
 
@@ -50,7 +51,7 @@ class aiDerbyScript : public engine::Component {  // NOLINT(readability-identifi
   engine::Handle<engine::GameObject> hunterMarker;
 
   void Start() override;
-  // The hunter marker follows the driver's mode.
+  // The hunter marker follows the driver's mode; it is hidden right by the camera.
   void Update() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
   void OnCollisionStay(const engine::Collision& collision) override;

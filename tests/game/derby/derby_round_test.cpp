@@ -197,6 +197,10 @@ TEST(DerbyRound, HuntersWearTheirMarker) {
   for (auto& car : m.AICar) car->GetComponent<AIDriver>()->navigationMode = AIDriver::NavigationMode::FollowWaypoints;
   derby.ai(0).GetComponent<AIDriver>()->navigationMode = AIDriver::NavigationMode::ChaseTarget;
   derby.ai(2).GetComponent<AIDriver>()->navigationMode = AIDriver::NavigationMode::ChaseTarget;
+  // In plain view ahead of the camera, past the player's car.
+  const engine::Transform& camera = m.chaseCamera->transform();
+  for (size_t k = 0; k < 3; ++k)
+    derby.ai(k).transform().SetPosition(camera.position() + camera.forward() * (20.0f + 10.0f * static_cast<float>(k)));
   derby.game->Frames(1);
   auto marker = [&](size_t k) {
     for (engine::GameObject* child : derby.ai(k).children())
@@ -206,6 +210,14 @@ TEST(DerbyRound, HuntersWearTheirMarker) {
   };
   EXPECT_TRUE(marker(0));
   EXPECT_FALSE(marker(1));
+  EXPECT_TRUE(marker(2));
+  // A hunter right by the camera: its diamond would fill the screen.
+  const engine::Vec3 away = derby.ai(2).transform().position();
+  derby.ai(2).transform().SetPosition(camera.position() + camera.forward() * 3 - engine::Vec3{0, 4.2f, 0});
+  derby.game->Frames(1);
+  EXPECT_FALSE(marker(2)) << "in the camera's face";
+  derby.ai(2).transform().SetPosition(away);
+  derby.game->Frames(1);
   EXPECT_TRUE(marker(2));
   derby.ai(0).GetComponent<AIDriver>()->navigationMode = AIDriver::NavigationMode::FollowWaypoints;
   derby.game->Frames(1);
