@@ -14,6 +14,7 @@
 #include "game/menu/keys_page.h"
 #include "game/progress/consent_answer.h"
 #include "game/race/race_mode_igm.h"
+#include "game/replay/replay_library.h"
 #include "game/scenes/save_notice.h"
 #include "game/scenes/scene_table.h"
 #include "game/startup/start_scene_script.h"
@@ -53,6 +54,7 @@ void InstallGame(engine::World& world, GameConfig config) {
   world.AddService(
       std::make_unique<engine::GamesService>(world, engine::GamesServiceConfig{config.gamesSignedIn, config.dataDir}));
   world.AddService(std::make_unique<SaveNotice>(world));
+  if (!config.dataDir.empty()) world.AddService(std::make_unique<ReplayLibrary>(config.dataDir));
   RegisterScenes(world);
 }
 

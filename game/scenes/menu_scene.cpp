@@ -25,6 +25,7 @@
 #include "game/menu/keys_page.h"
 #include "game/menu/localization_handler.h"
 #include "game/menu/main_menu_manager.h"
+#include "game/menu/replays_page.h"
 #include "game/menu/roate_object.h"
 #include "game/menu/rotate_object.h"
 #include "game/menu/tutorial_handler.h"
@@ -33,6 +34,7 @@
 #include "game/scenes/scene_objects.h"
 #include "game/scenes/scene_table.h"
 #include "game/scenes/stunt_bike_settings.h"
+#include "game/scenes/viewer_scene.h"
 
 namespace airtime {
 namespace {
@@ -570,6 +572,74 @@ void BuildMainMenu(World& world) {
   Place(Btn(world, "SettingsBackBtn", &settings, "Back", {backward, Show(m, &settings, false)}).gameObject(), kBottom,
         {200, 60}, {0, -45});
 
+  // The player's replays: each level's best run and the recent ones, to watch, race as the ghost or delete.
+  // Between the top bar and the garage's bottom row at every window shape, like the settings.
+  GameObject& replays = Panel(world, "ReplaysPanel", &canvas, false, {1060, 520}, {0, -20});
+  auto& replaysPage = replays.AddComponent<ReplaysPage>();
+  Place(Btn(world, "ReplaysBtn", &garage, "Replays", {forward, Show(m, &replays, true)}).gameObject(), kBottomLeft,
+        {180, 70}, {300, -70});
+  Place(Label(world, "ReplaysTitle", "Replays", &replays, 32).gameObject(), kTop, {400, 50}, {0, 35});
+  constexpr float kColumnX[] = {-420, -260, -90, 50, 225, 410};
+  constexpr const char* kColumnCaptions[] = {"", "Level", "Time", "Result", "Date", "Vehicle"};
+  for (size_t c = 0; c < std::size(kColumnX); ++c)
+    Place(Label(world, fmt::format("ReplaysColumn {}", c), kColumnCaptions[c], &replays, 20).gameObject(), kTop,
+          {170, 30}, {kColumnX[c], 78});
+  const Handle<ReplaysPage> replaysHandle(&replaysPage);
+  for (int r = 0; r < ReplaysPage::kRowsPerPage; ++r) {
+    engine::Button& row =
+        Btn(world, fmt::format("ReplayRow {}", r), &replays, "", {forward, [replaysHandle, r] {
+                                                                    if (ReplaysPage* p = replaysHandle.Get())
+                                                                      p->Select(r);
+                                                                  }});
+    Place(row.gameObject(), kTop, {1000, 40}, {0, 118 + 44 * static_cast<float>(r)});
+    ReplaysPage::Row& slot = replaysPage.rows[static_cast<size_t>(r)];
+    slot.button = &row;
+    slot.image = row.GetComponent<engine::Image>();
+    for (size_t c = 0; c < std::size(kColumnX); ++c) {
+      engine::Text& cell = Label(world, fmt::format("ReplayRow {} Cell {}", r, c), "", &row.gameObject(), 20);
+      Place(cell.gameObject(), kCentre, {170, 36}, {kColumnX[c], 0});
+      slot.cells[c] = &cell;
+    }
+  }
+  auto& replaysMessage = Label(world, "ReplaysMessage", "", &replays, 24);
+  Place(replaysMessage.gameObject(), kCentre, {900, 40}, {0, -20});
+  replaysPage.message = &replaysMessage;
+  auto pageOp = [replaysHandle](void (ReplaysPage::*op)()) {
+    return [replaysHandle, op] {
+      if (ReplaysPage* p = replaysHandle.Get()) (p->*op)();
+    };
+  };
+  replaysPage.previousButton =
+      &Btn(world, "ReplaysPrevBtn", &replays, "<", {forward, pageOp(&ReplaysPage::PreviousPage)});
+  Place(replaysPage.previousButton->gameObject(), kBottomRight, {56, 56}, {-200, -110});
+  auto& pageText = Label(world, "ReplaysPageText", "", &replays, 22);
+  Place(pageText.gameObject(), kBottomRight, {90, 40}, {-125, -110});
+  replaysPage.pageText = &pageText;
+  replaysPage.nextButton = &Btn(world, "ReplaysNextBtn", &replays, ">", {forward, pageOp(&ReplaysPage::NextPage)});
+  Place(replaysPage.nextButton->gameObject(), kBottomRight, {56, 56}, {-50, -110});
+  replaysPage.watchButton = &Btn(world, "WatchReplayBtn", &replays, "Watch", {forward, pageOp(&ReplaysPage::Watch)});
+  Place(replaysPage.watchButton->gameObject(), kBottom, {210, 56}, {-345, -40});
+  replaysPage.raceButton =
+      &Btn(world, "RaceGhostBtn", &replays, "Race the ghost", {forward, pageOp(&ReplaysPage::RaceGhost)});
+  Place(replaysPage.raceButton->gameObject(), kBottom, {210, 56}, {-115, -40});
+  replaysPage.deleteButton =
+      &Btn(world, "DeleteReplayBtn", &replays, "Delete", {forward, pageOp(&ReplaysPage::AskDelete)});
+  Place(replaysPage.deleteButton->gameObject(), kBottom, {210, 56}, {115, -40});
+  Place(Btn(world, "ReplaysBackBtn", &replays, "Back", {backward, Show(m, &replays, false)}).gameObject(), kBottom,
+        {210, 56}, {345, -40});
+  GameObject& confirm = Panel(world, "DeleteReplayPanel", &canvas, false, {560, 260});
+  Place(Label(world, "DeleteReplayQuestion", "Delete this replay?", &confirm, 30).gameObject(), kTop, {500, 60},
+        {0, 70});
+  Place(
+      Btn(world, "DeleteReplayYesBtn", &confirm, "Delete", {forward, pageOp(&ReplaysPage::ConfirmDelete)}).gameObject(),
+      kBottom, {200, 64}, {-120, -60});
+  Place(Btn(world, "DeleteReplayNoBtn", &confirm, "Keep", {backward, pageOp(&ReplaysPage::CancelDelete)}).gameObject(),
+        kBottom, {200, 64}, {120, -60});
+  replaysPage.confirmPanel = &confirm;
+  replaysPage.library = [&world] { return world.GetService<ReplayLibrary>(); };
+  replaysPage.onWatch = [&world](Replay replay) { WatchReplay(world, std::move(replay)); };
+  replaysPage.onRace = [&world](Replay replay) { RaceReplayLevel(world, replay); };
+
   // Tutorial hints, opened from the garage.
   GameObject& tutorialObject = Fill(Obj(world, "TutorialHandler", &canvas));
   auto& tutorial = tutorialObject.AddComponent<TutorialHandler>();
@@ -648,6 +718,8 @@ void BuildMainMenu(World& world) {
                                       {"insufficeintCoinsPanel", "CloseCoinsPanel"},
                                       {"SettingsPanel", "SettingsBackBtn"},
                                       {"KeysPanel", "KeysBackBtn"},
+                                      {"ReplaysPanel", "ReplaysBackBtn"},
+                                      {"DeleteReplayPanel", "DeleteReplayNoBtn"},
                                       {"TutorialHandler", "showTutorial"},
                                       {"ExitPanel", "ExitNoClick"},
                                       {"LoadingPanel", nullptr, false}});

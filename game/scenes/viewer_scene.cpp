@@ -158,6 +158,15 @@ void WatchReplay(World& world, Replay replay) {
   world.LoadScene(kReplayViewerName);
 }
 
+void RaceReplayLevel(World& world, const Replay& replay) {
+  engine::ProgressStore& store = Store(world);
+  if (replay.level > 0) {
+    store.SetInt(kCurrentLevel, replay.level);
+    store.SetInt(kCurrentLevelRacingNew, replay.level);
+  }
+  if (!world.LoadScene(replay.scene)) engine::LogError("Replays: the scene '{}' is not in this build", replay.scene);
+}
+
 std::unique_ptr<World> MakeReplayWorld(const World& game, const Replay& replay) {
   auto ride = std::make_unique<World>(
       engine::WorldOptions{1.0f / static_cast<float>(std::max<uint32_t>(replay.fixedHz, 1)), replay.seed});

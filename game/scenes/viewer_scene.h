@@ -19,6 +19,10 @@ void SetReplayToWatch(engine::World& world, Replay replay);
 // Opens the viewer on `replay` at the end of this frame.
 void WatchReplay(engine::World& world, Replay replay);
 
+// Starts the replay's level (its scene, its level number) for the player to race it; its kept best run rides
+// as the ghost.
+void RaceReplayLevel(engine::World& world, const Replay& replay);
+
 // A fresh world with the game installed, as `game` has it (its device, a copy of its progress that keeps
 // nothing), set for the replay (its seed, step rate, vehicle and level) and its scene loaded; null when this
 // build has no such scene.

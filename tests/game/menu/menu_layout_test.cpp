@@ -14,6 +14,7 @@
 #include "engine/ui/text.h"
 
 #include "engine/render/ui_layout.h"
+#include "game/replay/replay_library.h"
 #include "tests/game/menu/menu_test_world.h"
 
 namespace airtime::test {
@@ -84,6 +85,32 @@ TEST(MenuLayout, TutorialStepsAndTheRacingListsFit) {
   ExpectReachable(w, {"RacingStuntBtn", "RaceModeBtn", "DerbyModeBtn", "RacingBackBtn"});
   w.Click("DerbyModeBtn");
   ExpectReachable(w, {"DerbyLevelBTNs 1", "DerbyLevelsPanel Back"});
+}
+
+TEST(MenuLayout, TheReplaysPageAndItsQuestionFit) {
+  MenuWorld w(MenuWorldOptions{.keys = {{"FirstTime", 1}}});
+  ReplayLibrary folder(w.ctx().dataDir());
+  for (int i = 0; i < 9; ++i) {
+    Replay run;
+    run.physicsIdentity = BuildPhysicsIdentity();
+    run.scene = "StuntCareer";
+    run.level = 1 + i % 3;
+    run.result = ReplayResult::kFinished;
+    run.timeMs = 30000u + 1000u * static_cast<uint32_t>(i);
+    run.Append(1);
+    ASSERT_TRUE(folder.Save(run).error.empty());
+  }
+  w.Open();
+  w.Seconds(7.5);
+  ExpectReachable(w, {"ReplaysBtn", "ExitBtnClick", "PlayBTN"});
+  w.Click("ReplaysBtn");
+  ExpectReachable(w, {"ReplayRow 0", "ReplayRow 6", "ReplaysNextBtn", "ReplaysBackBtn"});
+  w.Click("ReplayRow 6");
+  ExpectReachable(w, {"WatchReplayBtn", "RaceGhostBtn", "DeleteReplayBtn"});
+  w.Click("ReplaysNextBtn");
+  ExpectReachable(w, {"ReplaysPrevBtn", "ReplayRow 0"});
+  w.Click("DeleteReplayBtn");
+  ExpectReachable(w, {"DeleteReplayYesBtn", "DeleteReplayNoBtn"});
 }
 
 TEST(MenuLayout, TheLoadingSpinnerIsLaidOutTurning) {
