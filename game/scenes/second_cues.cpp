@@ -1,10 +1,12 @@
 #include "game/scenes/second_cues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/core/time_state.h"
 #include "engine/core/world.h"
+#include "engine/ui/renderer.h"
 
 namespace airtime {
 
@@ -38,6 +40,17 @@ void BarNumber::Update() {
   if (!text || !image) return;
   const std::string shown = std::to_string(static_cast<int>(std::lround(image->fillAmount() * 100)));
   if (text->text != shown) text->text = shown;
+}
+
+void NearFade::Update() {
+  auto* text = GetComponent<engine::Text>();
+  if (!text) return;
+  for (const engine::Camera* camera : world().FindObjectsOfType<engine::Camera>()) {
+    if (!camera->isActiveAndEnabled()) continue;
+    const float metres = (camera->transform().position() - transform().position()).Length();
+    text->color.a = std::clamp((metres - nearMetres) / fadeMetres, 0.0f, 1.0f);
+    return;
+  }
 }
 
 }  // namespace airtime

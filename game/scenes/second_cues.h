@@ -34,4 +34,14 @@ class BarNumber : public engine::Component {
   void Update() override;
 };
 
+// On a label over something in the world: it fades out as the camera nears, where the thing itself fills the view
+// and the label would lie over the HUD's top row.
+class NearFade : public engine::Component {
+ public:
+  float nearMetres = 32;  // hidden nearer than this
+  float fadeMetres = 10;  // fully shown this much farther
+
+  void Update() override;
+};
+
 }  // namespace airtime

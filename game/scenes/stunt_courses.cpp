@@ -1,5 +1,7 @@
 #include "game/scenes/stunt_courses.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -11,10 +13,13 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/rect_transform.h"
 #include "engine/store/progress_store.h"
+#include "engine/ui/text.h"
 #include "game/course/course_builder.h"
 #include "game/course/course_loader.h"
 #include "game/progress/progress_keys.h"
+#include "game/scenes/second_cues.h"
 #include "game/stunt/add_force.h"
 #include "game/stunt/animation_handler.h"
 #include "game/stunt/autopilot_pace.h"
@@ -195,6 +200,29 @@ void AddCheckpointGates(const CourseData& course, GameObject& checkpoints) {
     points[i]->AddComponent<CheckpointGate>().halfWidth = 0.5f * RoadWidthBelow(course, course.path[i].position);
 }
 
+namespace {
+
+// Over each checkpoint's banner, its place in the order: the next gate is told by more than its colour, and a
+// player sees how many are left.
+void AddMarkerNumbers(engine::World& world, const std::vector<Handle<GameObject>>& markers) {
+  for (size_t i = 0; i < markers.size(); ++i) {
+    GameObject* marker = markers[i].Get();
+    engine::Transform* banner = marker ? marker->transform().Find("Banner") : nullptr;
+    if (!banner) continue;
+    GameObject& label = world.CreateObject("MarkerNumber", &banner->gameObject());
+    label.transform().SetLocalPosition({0, 1.1f, 0});
+    auto& rect = engine::RectOf(label);
+    rect.Place(engine::anchors::kCentre, {260, 40});
+    rect.followWorld = true;
+    auto& text = label.AddComponent<engine::Text>();
+    text.text = fmt::format("Checkpoint {} / {}", i + 1, markers.size());
+    text.fontSize = 24;
+    label.AddComponent<NearFade>();
+  }
+}
+
+}  // namespace
+
 LevelCourse BuildStuntCourse(engine::World& world, const CourseData& course, GameObject* parent) {
   CourseObjects built = BuildCourse(world, course, parent, /*active=*/false);
   if (GameObject* points = built.checkpoints.Get()) AddCheckpointGates(course, *points);
@@ -204,6 +232,7 @@ LevelCourse BuildStuntCourse(engine::World& world, const CourseData& course, Gam
   record.checkpoints = built.checkpoints;
   record.spawnPoint = built.spawnPoint;
   record.CheckPointsArea = built.CheckPointsArea;
+  AddMarkerNumbers(world, record.CheckPointsArea);
   record.CameraPosition = built.CameraPosition;
   record.LevelTimer = built.LevelTimer;
   record.Compparticles = built.Compparticles;

@@ -1,13 +1,21 @@
 // Every signal told by colour has a second cue a player who cannot tell red
 // from green still reads: the clock beats while red, health bars carry their
-// number, the start lights and the chosen control scheme carry a shape.
+// number, the start lights and the chosen control scheme carry a shape, the
+// next checkpoint its place in the order.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/core/world.h"
+#include "engine/render/ui_layout.h"
 #include "engine/ui/image.h"
+#include "engine/ui/renderer.h"
 #include "engine/ui/text.h"
 #include "game/art/icons.h"
 #include "game/scenes/second_cues.h"
@@ -81,6 +89,55 @@ TEST(SecondCues, StartLightsAndTheChosenSchemeDifferInShapeNotOnlyColour) {
     const engine::RgbaImage on = MakeIcon(std::string("ui/controls_") + scheme + "_on");
     const engine::RgbaImage off = MakeIcon(std::string("ui/controls_") + scheme + "_off");
     EXPECT_GT(ShapeDifference(on, off), 0.02) << scheme << ": chosen and not chosen differ only in colour";
+  }
+}
+
+// The next checkpoint is the one gate shown; over its banner it says its place in the order, so the order reads
+// without its colour. Ridden by the autopilot past the first gate in a career and a racing-set level.
+TEST(SecondCues, TheNextCheckpointSaysItsPlaceInTheOrder) {
+  for (const char* scene : {"2", "4"}) {
+    SCOPED_TRACE(scene);
+    SceneTestOptions options;
+    options.keys = {{"CurrentLevel", 1}, {"CurrentLevelRacingNew", 1}};
+    SceneTestContext game(options);
+    ASSERT_TRUE(game.Load(scene));
+    // Every point of the world lands mid-screen: what is shown is what the active markers carry.
+    auto shown = [&] {
+      std::vector<std::string> texts;
+      const engine::UiFrame ui = engine::LayOutUi(game.world(), 1280, 720, [](engine::Vec3) {
+        return std::optional<engine::UiPoint>(engine::UiPoint{640, 360});
+      });
+      for (const engine::UiItem& item : ui.items)
+        if (item.objectName == "MarkerNumber") texts.push_back(item.text);
+      return texts;
+    };
+    game.Frames(2);
+    const std::vector<std::string> first = shown();
+    ASSERT_EQ(first.size(), 1u) << "one checkpoint shown at a time, with its number";
+    EXPECT_TRUE(first[0].starts_with("Checkpoint 1 / ")) << first[0];
+    game.world().input().autopilot = true;
+    std::vector<std::string> now = first;
+    for (int i = 0; i < 60 * 60 && now == first; ++i) {
+      game.Frames(1);
+      now = shown();
+    }
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0], "Checkpoint 2" + first[0].substr(std::string("Checkpoint 1").size()));
+  }
+}
+
+// The number fades as the gate nears, where it would lie over the HUD's clock.
+TEST(SecondCues, ACheckpointsNumberFadesAsTheCameraNears) {
+  engine::World world;
+  engine::GameObject& camera = world.CreateObject("Camera");
+  camera.AddComponent<engine::Camera>();
+  engine::GameObject& label = world.CreateObject("MarkerNumber");
+  auto& text = label.AddComponent<engine::Text>();
+  label.AddComponent<NearFade>();
+  for (auto [metres, alpha] : {std::pair{5.0f, 0.0f}, std::pair{37.0f, 0.5f}, std::pair{100.0f, 1.0f}}) {
+    camera.transform().SetPosition({0, 0, -metres});
+    label.GetComponent<NearFade>()->Update();
+    EXPECT_NEAR(text.color.a, alpha, 1e-4f) << metres << " m away";
   }
 }
 
