@@ -4,12 +4,15 @@
 # fsize: under a file-size limit the writes fail, the run goes on and ends "progress not saved" (exit 3).
 # fulldisk: a good store on a full disk is loaded (read from a copy), the run says nothing is saved, ends
 #   with exit 3, and the store is as it was. Needs a private mount (root); skipped (77) without one.
+# diskfills: a windowed run whose disk fills once its window is up plays on through new scenes (their
+#   shaders compiled and cached) to "progress not saved" (exit 3), never a SIGBUS from the shader cache's
+#   mapped index. Needs a private mount and xvfb-run; skipped (77) without them.
 set -uo pipefail
 case=$1
 shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "$1; stderr:"; cat "$work/err"; exit 1; }
+fail() { echo "$1; stderr (last lines):"; grep -v 'OGRE: ' "$work/err" | tail -20; exit 1; }
 case $case in
   busy)
     mkdir -p "$work/data"
@@ -51,6 +54,37 @@ case $case in
     rm -f "$work/disk/fill"
     printf 'expect key TotalPoints 4321\n' >"$work/check.scn"
     "$@" --data-dir "$work/disk/data" --run "$work/check.scn" >/dev/null 2>"$work/err" || fail "the store changed"
+    ;;
+  diskfills)
+    if [[ -z "${AIRTIME_IN_MOUNT_NS:-}" ]]; then
+      unshare -m true 2>/dev/null || { echo "no private mount namespace here; skipped"; exit 77; }
+      AIRTIME_IN_MOUNT_NS=1 exec unshare -m "$0" diskfills -- "$@"
+    fi
+    command -v Xvfb >/dev/null || { echo "no Xvfb; skipped"; exit 77; }
+    mkdir -p "$work/disk"
+    mount -t tmpfs -o size=64m tmpfs "$work/disk" || { echo "cannot mount a tmpfs; skipped"; exit 77; }
+    mkfifo "$work/in" "$work/out" "$work/display"
+    # A display of its own, its number read from the server once it is ready.
+    Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+    xvfb=$!
+    trap 'kill "$xvfb"; umount "$work/disk"; rm -rf "$work"' EXIT
+    read -r display <"$work/display" || fail "Xvfb did not start"
+    # The executable alone: this run has a window.
+    DISPLAY=":$display" "$1" --mute --data-dir "$work/disk/data" --run - <"$work/in" >"$work/out" 2>"$work/err" &
+    pid=$!
+    exec 3>"$work/in" 4<"$work/out"
+    printf 'wait 1\nprint scene\n' >&3
+    read -r _ <&4 || fail "the run ended before its window was up"
+    dd if=/dev/zero of="$work/disk/fill" bs=64k 2>/dev/null
+    printf 'load StuntCareer\nwait 2\nload DerbyMode\nwait 2\nload SecondMode\nwait 2\nload FreeMode\nwait 2\n' >&3
+    printf 'set Probe 77\n' >&3
+    exec 3>&-
+    cat <&4 >/dev/null
+    wait "$pid"
+    code=$?
+    [[ $code -eq 3 ]] || fail "exit code $code, expected 3"
+    grep -q '^progress not saved: ' "$work/err" || fail "no 'progress not saved' line"
+    grep -q "Scene 3 'FreeMode' loaded" "$work/err" || fail "the run did not reach its last scene"
     ;;
   *) echo "unknown case $case"; exit 2 ;;
 esac

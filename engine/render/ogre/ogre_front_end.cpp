@@ -7,11 +7,17 @@
 #include <OgreOverlaySystem.h>
 #include <OgreRTShaderSystem.h>
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <Ogre.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <system_error>
 
@@ -28,6 +34,25 @@ namespace engine {
 namespace {
 
 constexpr const char* kRenderSystem = "OpenGL 3+ Rendering Subsystem";
+// Mesa's shader cache maps its index file shared and writes into it as shaders are compiled. Made with
+// ftruncate it is sparse: once the disk is full, the first write into a page with no block behind it ends
+// the process with SIGBUS. Giving every index its blocks up front turns a full disk into cache writes
+// that fail quietly. Returns "" or the first file that could not be given them, and why.
+std::string ReserveShaderCacheIndexes(const std::filesystem::path& cacheDir) {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(cacheDir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().filename() != "index" || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    const int fd = ::open(it->path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat info {};
+    int rc = ::fstat(fd, &info) == 0 && info.st_size > 0 ? ::posix_fallocate(fd, 0, info.st_size) : 0;
+    ::close(fd);
+    if (rc != 0) return it->path().string() + ": " + std::strerror(rc);
+  }
+  return {};
+}
+
 // A screenshot of a 4K screen as PNG is well under this.
 constexpr size_t kMaxPictureFileBytes = 128u << 20;
 
@@ -199,6 +224,11 @@ class OgreFrontEnd final : public FrontEnd {
       context_ = std::make_unique<Context>(settings_, [this] { OnRenderingQueued(); });
       context_->getFSLayer().setHomePath((settings_.cacheDir / "ogre").string() + "/");
       context_->initApp();
+      if (std::string error = ReserveShaderCacheIndexes(settings_.cacheDir); !error.empty())
+        LogError(
+            "Renderer: the shader cache's index {} cannot be given its disk space; if the disk fills, the "
+            "cache may end the game",
+            error);
       Ogre::Root* root = context_->getRoot();
       window_ = context_->getRenderWindow();
       if (!root || !window_) throw std::runtime_error("OGRE made no window");
@@ -398,6 +428,10 @@ class OgreFrontEnd final : public FrontEnd {
     }
     // Mesa's shader cache and SDL follow XDG_CACHE_HOME; OGRE's own files follow the Bites home path.
     setenv("XDG_CACHE_HOME", settings_.cacheDir.c_str(), 1);
+    if (std::string error = ReserveShaderCacheIndexes(settings_.cacheDir); !error.empty()) {
+      LogError("Renderer: the shader cache's index {} cannot be given its disk space; the cache stays off", error);
+      setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    }
     return true;
   }
 
