@@ -167,7 +167,7 @@ GameObject& BuildPlayerCar(engine::World& world, int index) {
 // A red diamond on a post over the roof, seen from across the arena: this car is after you.
 GameObject& HunterMarker(engine::World& world, GameObject& car) {
   GameObject& marker = Obj(world, "HunterMarker", &car, false);
-  marker.transform().SetLocalPosition({0, 4.2f, 0});  // above the car's floating health bar
+  marker.transform().SetLocalPosition({0, 5.2f, 0});  // clear above the car's floating health bar and its number
   GameObject& gem = Obj(world, "HunterGem", &marker);
   gem.transform().SetLocalRotation(engine::Quat::Euler({45, 0, 45}));
   auto& look = gem.AddComponent<engine::MeshRenderer>();

@@ -213,7 +213,7 @@ TEST(DerbyRound, HuntersWearTheirMarker) {
   EXPECT_TRUE(marker(2));
   // A hunter right by the camera: its diamond would fill the screen.
   const engine::Vec3 away = derby.ai(2).transform().position();
-  derby.ai(2).transform().SetPosition(camera.position() + camera.forward() * 3 - engine::Vec3{0, 4.2f, 0});
+  derby.ai(2).transform().SetPosition(camera.position() + camera.forward() * 3 - engine::Vec3{0, 5.2f, 0});
   derby.game->Frames(1);
   EXPECT_FALSE(marker(2)) << "in the camera's face";
   derby.ai(2).transform().SetPosition(away);
