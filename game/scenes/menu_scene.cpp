@@ -611,12 +611,12 @@ void BuildMainMenu(World& world) {
   };
   replaysPage.previousButton =
       &Btn(world, "ReplaysPrevBtn", &replays, "<", {forward, pageOp(&ReplaysPage::PreviousPage)});
-  Place(replaysPage.previousButton->gameObject(), kBottomRight, {56, 56}, {-200, -110});
+  Place(replaysPage.previousButton->gameObject(), kTopRight, {56, 56}, {-200, 38});
   auto& pageText = Label(world, "ReplaysPageText", "", &replays, 22);
-  Place(pageText.gameObject(), kBottomRight, {90, 40}, {-125, -110});
+  Place(pageText.gameObject(), kTopRight, {90, 40}, {-125, 38});
   replaysPage.pageText = &pageText;
   replaysPage.nextButton = &Btn(world, "ReplaysNextBtn", &replays, ">", {forward, pageOp(&ReplaysPage::NextPage)});
-  Place(replaysPage.nextButton->gameObject(), kBottomRight, {56, 56}, {-50, -110});
+  Place(replaysPage.nextButton->gameObject(), kTopRight, {56, 56}, {-50, 38});
   replaysPage.watchButton = &Btn(world, "WatchReplayBtn", &replays, "Watch", {forward, pageOp(&ReplaysPage::Watch)});
   Place(replaysPage.watchButton->gameObject(), kBottom, {210, 56}, {-345, -40});
   replaysPage.raceButton =

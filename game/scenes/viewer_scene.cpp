@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/menu/replays_page.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/world_services.h"
 #include "game/scenes/game_setup.h"
@@ -137,9 +138,8 @@ void BuildViewer(World& world) {
   }
   Replay replay = std::move(*pending->replay);
   pending->replay.reset();
-  title.text = replay.level > 0 ? fmt::format("{} level {} - {} {}", replay.scene, replay.level,
-                                              ResultName(replay.result), ReplayClock(replay.timeMs, 1000))
-                                : fmt::format("{} - {}", replay.scene, ResultName(replay.result));
+  title.text = fmt::format("{} - {} {}", ReplayLevelName(replay.scene, replay.level), ResultName(replay.result),
+                           ReplayClock(replay.timeMs, 1000));
   if (!viewer.Begin(std::move(replay), [&world](const Replay& r) { return MakeReplayWorld(world, r); }))
     title.text = "This replay cannot be ridden here";
 }

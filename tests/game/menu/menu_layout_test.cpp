@@ -107,6 +107,25 @@ TEST(MenuLayout, TheReplaysPageAndItsQuestionFit) {
   ExpectReachable(w, {"ReplayRow 0", "ReplayRow 6", "ReplaysNextBtn", "ReplaysBackBtn"});
   w.Click("ReplayRow 6");
   ExpectReachable(w, {"WatchReplayBtn", "RaceGhostBtn", "DeleteReplayBtn"});
+  // Reachable at their centres is not enough: the rows and the page's controls share no pixel.
+  for (auto [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{800, 480}}) {
+    const engine::UiFrame frame = engine::LayOutUi(w.world(), width, height, nullptr);
+    std::vector<const engine::UiItem*> items;
+    for (const char* name : {"ReplayRow 0", "ReplayRow 6", "ReplaysPrevBtn", "ReplaysPageText", "ReplaysNextBtn",
+                             "WatchReplayBtn", "RaceGhostBtn", "DeleteReplayBtn", "ReplaysBackBtn", "ReplaysTitle"}) {
+      const engine::UiItem* item = frame.Find(name);
+      ASSERT_NE(item, nullptr) << name;
+      items.push_back(item);
+    }
+    for (size_t a = 0; a < items.size(); ++a)
+      for (size_t b = a + 1; b < items.size(); ++b) {
+        const engine::ScreenRect &p = items[a]->rect, &q = items[b]->rect;
+        const bool apart =
+            p.x + p.width <= q.x || q.x + q.width <= p.x || p.y + p.height <= q.y || q.y + q.height <= p.y;
+        EXPECT_TRUE(apart) << items[a]->objectName << " and " << items[b]->objectName << " at " << width << "x"
+                           << height;
+      }
+  }
   w.Click("ReplaysNextBtn");
   ExpectReachable(w, {"ReplaysPrevBtn", "ReplayRow 0"});
   w.Click("DeleteReplayBtn");
