@@ -202,6 +202,74 @@ TEST_F(InputRouterTest, HoldButtonsHoldTheirInputAndTellListeners) {
   EXPECT_FALSE(hold.held());
 }
 
+TEST_F(InputRouterTest, AHeldBarKnowsWhereAcrossItThePointerIs) {
+  GameObject& o = world_.CreateObject("Timeline");
+  o.AddComponent<RectTransform>().Place({0, 0}, {400, 40}, {300, 100});  // x 100 to 500 at 1280x720
+  auto& bar = o.AddComponent<HoldButton>();
+  UiFrame ui = Ui();
+  const ScreenRect rect = ui.Find("Timeline")->rect;
+  struct Step {
+    const char* what;
+    float x;
+    float across;
+  };
+  router_.PointerDown(ui, rect.x + rect.width * 0.25f, rect.y + 5);
+  EXPECT_FLOAT_EQ(bar.across, 0.25f) << "the press";
+  for (const Step& step :
+       {Step{"dragged on", rect.x + rect.width * 0.75f, 0.75f},
+        Step{"past its right end", rect.x + rect.width + 300, 1.0f}, Step{"past its left end", 0, 0.0f}}) {
+    router_.PointerMove(step.x, 1280);
+    EXPECT_FLOAT_EQ(bar.across, step.across) << step.what;
+  }
+  router_.PointerUp(ui, rect.x + rect.width * 0.5f, 600);
+  EXPECT_FLOAT_EQ(bar.across, 0.5f) << "the release, wherever it lands";
+  EXPECT_FALSE(bar.held());
+  router_.PointerMove(rect.x, 1280);
+  EXPECT_FLOAT_EQ(bar.across, 0.5f) << "a bar let go is not moved";
+}
+
+TEST_F(InputRouterTest, KeysAndPadButtonsAScreenTakesNeitherRideNorRepeat) {
+  std::vector<Key> offered;
+  world_.input().keyPress = [&](Key k) {
+    offered.push_back(k);
+    return k == Key::kLeft;
+  };
+  router_.KeyDown(Key::kLeft);
+  router_.KeyDown(Key::kLeft);  // the key's repeat
+  EXPECT_FALSE(Held(VehicleInput::kLeft));
+  router_.KeyDown(Key::kRight);
+  EXPECT_TRUE(Held(VehicleInput::kRight)) << "a key it leaves rides";
+  router_.KeyUp(Key::kRight);
+  router_.KeyDown(Key::kUp);
+  EXPECT_FALSE(Held(VehicleInput::kLeft)) << "a taken key held down does not ride when another key comes";
+  router_.KeyUp(Key::kUp);
+  router_.KeyUp(Key::kLeft);
+  router_.KeyDown(Key::kLeft);
+  EXPECT_EQ(offered, (std::vector<Key>{Key::kLeft, Key::kRight, Key::kUp, Key::kLeft}));
+  router_.KeyUp(Key::kLeft);
+
+  std::vector<PadButton> pads;
+  world_.input().padPress = [&](PadButton b) {
+    pads.push_back(b);
+    return b == PadButton::kDpadLeft;
+  };
+  GamepadState left;
+  left.dpadLeft = true;
+  router_.Gamepad(left);
+  router_.Gamepad(left);  // still down a frame later
+  EXPECT_FALSE(Held(VehicleInput::kLeft));
+  GamepadState both = left;
+  both.dpadRight = true;
+  router_.Gamepad(both);
+  EXPECT_TRUE(Held(VehicleInput::kRight));
+  EXPECT_FALSE(Held(VehicleInput::kLeft));
+  router_.Gamepad({});
+  world_.input().padPress = nullptr;
+  router_.Gamepad(left);
+  EXPECT_TRUE(Held(VehicleInput::kLeft)) << "without the screen the d-pad rides again";
+  EXPECT_EQ(pads, (std::vector<PadButton>{PadButton::kDpadLeft, PadButton::kDpadRight}));
+}
+
 // --- pages, focus and rebinding -------------------------------------------------------------
 
 class PageKeysTest : public InputRouterTest {
