@@ -158,11 +158,13 @@ class Broadphase final : public btDbvtBroadphase {
                                  int mask, btDispatcher* dispatcher) override {
     ++staticChanges;
     ++movingChanges;
+    ++membershipChanges;
     return btDbvtBroadphase::createProxy(lo, hi, shapeType, user, group, mask, dispatcher);
   }
   void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
     ++staticChanges;
     ++movingChanges;
+    ++membershipChanges;
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
   }
   void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override {
@@ -170,6 +172,7 @@ class Broadphase final : public btDbvtBroadphase {
     btDbvtBroadphase::setAabb(proxy, lo, hi, dispatcher);
   }
   uint64_t staticChanges = 0, movingChanges = 0;
+  uint64_t membershipChanges = 0;  // objects coming and going
 };
 
 class Backend final : public TransformObserver {
@@ -305,7 +308,7 @@ class Backend final : public TransformObserver {
   // rest, rebuilt after each step.
   bool rayGrids_ = true;
   RayGrid staticRays_, movingRays_;
-  uint64_t staticRaysAt_ = ~uint64_t{0}, movingRaysAt_ = ~uint64_t{0};
+  uint64_t staticRaysAt_ = ~uint64_t{0}, movingRaysAt_ = ~uint64_t{0}, movingMembersAt_ = ~uint64_t{0};
 };
 
 }  // namespace engine::physics_detail

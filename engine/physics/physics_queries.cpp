@@ -159,6 +159,35 @@ struct RayWalk final : btBroadphaseRayCallback {
   btCollisionWorld::RayResultCallback& result;
 };
 
+// A sweep of a convex shape along a segment, each object the grids find
+// tested as Bullet's own sweep tests it.
+struct SweepWalk final : btBroadphaseRayCallback {
+  SweepWalk(const btConvexShape& s, const btTransform& a, const btTransform& b,
+            btCollisionWorld::ConvexResultCallback& r)
+      : shape(s), fromPose(a), toPose(b), result(r) {
+    const btVector3 along = b.getOrigin() - a.getOrigin();
+    const btVector3 dir = along.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(along);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (result.needsCollision(object->getBroadphaseHandle()))
+      btCollisionWorld::objectQuerySingle(&shape, fromPose, toPose, object, object->getCollisionShape(),
+                                          object->getWorldTransform(), result, 0);
+    return true;
+  }
+
+  const btConvexShape& shape;
+  btTransform fromPose, toPose;
+  btCollisionWorld::ConvexResultCallback& result;
+};
+
 }  // namespace
 
 void Backend::RefreshRayGrids() {
@@ -184,7 +213,18 @@ void Backend::RefreshRayGrids() {
     staticRaysAt_ = broadphase_.staticChanges;
   }
   if (movingRaysAt_ != broadphase_.movingChanges) {
-    rebuild(movingRays_, false);
+    // The moving set changes its bounds every step but its members seldom.
+    if (movingMembersAt_ != broadphase_.membershipChanges) {
+      rebuild(movingRays_, false);
+      movingMembersAt_ = broadphase_.membershipChanges;
+    } else {
+      for (RayGrid::Entry& e : movingRays_.entries()) {
+        const auto* proxy = static_cast<const btDbvtProxy*>(e.object->getBroadphaseHandle());
+        e.lo = proxy->leaf->volume.Mins();
+        e.hi = proxy->leaf->volume.Maxs();
+      }
+      movingRays_.Build();
+    }
     movingRaysAt_ = broadphase_.movingChanges;
   }
 }
@@ -246,8 +286,17 @@ std::optional<RaycastHit> Backend::SphereCast(Vec3 origin, float radius, Vec3 di
     int childIndex = -1;
   } cb(from, to, filter);
   btSphereShape sphere(radius);
-  dynamics_.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                            btTransform(btQuaternion::getIdentity(), to), cb);
+  const btTransform fromPose(btQuaternion::getIdentity(), from), toPose(btQuaternion::getIdentity(), to);
+  if (rayGrids_ && (to - from).length2() > btScalar(1e-8)) {
+    SweepWalk walk(sphere, fromPose, toPose, cb);
+    btVector3 lo, hi;
+    sphere.calculateTemporalAabb(btTransform::getIdentity(), btVector3(0, 0, 0), btVector3(0, 0, 0), 1, lo, hi);
+    RefreshRayGrids();
+    auto visit = [&walk](btCollisionObject* object) { return walk.process(object->getBroadphaseHandle()); };
+    if (staticRays_.Walk(walk, from, to, lo, hi, visit)) movingRays_.Walk(walk, from, to, lo, hi, visit);
+  } else {
+    dynamics_.convexSweepTest(&sphere, fromPose, toPose, cb);
+  }
   if (!cb.hasHit()) return std::nullopt;
   return MakeHit(cb.m_hitCollisionObject, cb.childIndex, cb.m_hitPointWorld, cb.m_hitNormalWorld,
                  cb.m_closestHitFraction * maxDistance);

@@ -10,7 +10,7 @@ namespace {
 constexpr int kMaxEntryCells = 16;
 constexpr int kMaxWalkCells = 64;
 // Below this many entries a walk looks at each of them.
-constexpr size_t kMinGridEntries = 12;
+constexpr size_t kMinGridEntries = 32;
 constexpr btScalar kMinCell = 2;
 constexpr btScalar kMaxSide = 4096;
 

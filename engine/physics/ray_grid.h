@@ -25,18 +25,27 @@ class RayGrid {
     return entries_;
   }
   void Build();
+  std::vector<Entry>& entries() { return entries_; }
 
   // Calls `visit(object)` once for each object whose bounds the segment from
   // `from` to `to` touches, by the test and with the figures the
   // broadphase's own walk uses (`ray`), in the order the entries were given;
   // stops when `visit` returns false (and returns false).
+  // A sweep's own bounds about its centre (`shapeLo`, `shapeHi`) widen each
+  // object's, as the broadphase's walk widens them.
   template <class Visit>
-  bool Walk(const btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& to, Visit&& visit);
+  bool Walk(const btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& to, Visit&& visit) {
+    const btVector3 zero(0, 0, 0);
+    return Walk(ray, from, to, zero, zero, visit);
+  }
+  template <class Visit>
+  bool Walk(const btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& to, const btVector3& shapeLo,
+            const btVector3& shapeHi, Visit&& visit);
 
  private:
   struct Segment {
     const btBroadphaseRayCallback* ray;
-    btVector3 from, lo, hi;
+    btVector3 from, lo, hi, shapeLo, shapeHi;
   };
   static bool Touches(const Entry& e, const Segment& s);
   bool Cells(const btVector3& lo, const btVector3& hi, int& x0, int& z0, int& x1, int& z1) const;
@@ -55,17 +64,18 @@ class RayGrid {
 };
 
 template <class Visit>
-bool RayGrid::Walk(const btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& to, Visit&& visit) {
+bool RayGrid::Walk(const btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& to,
+                   const btVector3& shapeLo, const btVector3& shapeHi, Visit&& visit) {
   if (entries_.empty()) return true;
-  // The segment's bounds with a margin, so that neither the cells nor the
-  // quick test below turn away what the broadphase's test would take.
+  // The swept bounds with a margin, so that neither the cells nor the quick
+  // test below turn away what the broadphase's test would take.
   const btVector3 far = from.absolute() + to.absolute();
   const btScalar pad = btScalar(1e-3) * (1 + btMax(far.x(), btMax(far.y(), far.z())));
-  Segment s{&ray, from, from, from};
+  Segment s{&ray, from, from, from, shapeLo, shapeHi};
   s.lo.setMin(to);
   s.hi.setMax(to);
-  s.lo -= btVector3(pad, pad, pad);
-  s.hi += btVector3(pad, pad, pad);
+  s.lo += shapeLo - btVector3(pad, pad, pad);
+  s.hi += shapeHi + btVector3(pad, pad, pad);
   int x0, z0, x1, z1;
   found_.clear();
   if (!Cells(s.lo, s.hi, x0, z0, x1, z1)) {
@@ -102,7 +112,7 @@ inline bool RayGrid::Touches(const Entry& e, const Segment& s) {
   if (s.hi.x() < e.lo.x() || s.lo.x() > e.hi.x() || s.hi.y() < e.lo.y() || s.lo.y() > e.hi.y() || s.hi.z() < e.lo.z() ||
       s.lo.z() > e.hi.z())
     return false;
-  const btVector3 bounds[2] = {e.lo, e.hi};
+  const btVector3 bounds[2] = {e.lo - s.shapeHi, e.hi - s.shapeLo};
   btScalar enter;
   return btRayAabb2(s.from, s.ray->m_rayDirectionInverse, s.ray->m_signs, bounds, enter, 0, s.ray->m_lambda_max);
 }

@@ -1,6 +1,6 @@
-// Rays find what they may meet in grids kept of the objects' bounds; the
-// broadphase's own walk must give the very same hits, on a real course with
-// the bikes racing over it.
+// Rays and sphere casts find what they may meet in grids kept of the
+// objects' bounds; the broadphase's own walk must give the very same hits, on
+// a real course with the bikes racing over it.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@ using engine::Vec3;
 struct Ray {
   Vec3 origin, direction;
   float length = 0;
+  float radius = 0;  // above 0: a sphere cast
   uint32_t layers = engine::kAllLayers;
   bool triggers = false;
   const engine::RigidBody* ignore = nullptr;
@@ -39,11 +40,11 @@ TEST(RaceRays, TheGridsMeetWhatTheBroadphaseWalkMeets) {
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
   int hits = 0, bodyHits = 0, ties = 0;
-  // Through the start's hold and into the race, so the bikes are spread out and moving.
   std::vector<engine::Collider*> statics;
   for (engine::Collider* c : g.world().FindObjectsOfType<engine::Collider>())
     if (!c->attachedRigidbody() && !c->isTrigger()) statics.push_back(c);
   ASSERT_GT(statics.size(), 20u);
+  // Through the start's hold and into the race, so the bikes are spread out and moving.
   for (int moment = 0; moment < 6; ++moment) {
     g.game->Frames(120);
     // Now and then a piece of the course moves, as a script may move one.
@@ -68,27 +69,33 @@ TEST(RaceRays, TheGridsMeetWhatTheBroadphaseWalkMeets) {
       if (i % 7 == 0) ray.layers = 1u << pick(8);
       ray.triggers = i % 5 == 0;
       if (i % 6 == 0) ray.ignore = riders[pick(riders.size())]->GetComponent<engine::RigidBody>();
+      // A third are sweeps of a sphere, as the cameras keep clear of the course.
+      if (i % 3 == 2) ray.radius = uniform(0.1f, 0.8f);
       auto cast = [&](bool grids) {
         physics.SetRayGrids(grids);
-        return physics.Raycast(ray.origin, ray.direction, ray.length, ray.layers, ray.triggers, ray.ignore);
+        return ray.radius > 0
+                   ? physics.SphereCast(ray.origin, ray.radius, ray.direction, ray.length, ray.layers, ray.triggers,
+                                        ray.ignore)
+                   : physics.Raycast(ray.origin, ray.direction, ray.length, ray.layers, ray.triggers, ray.ignore);
       };
       const std::optional<engine::RaycastHit> walked = cast(false), gridded = cast(true);
       SCOPED_TRACE(testing::Message() << "moment " << moment << " ray " << i << " from " << engine::ToString(ray.origin)
-                                      << " along " << engine::ToString(ray.direction) << " for " << ray.length);
+                                      << " along " << engine::ToString(ray.direction) << " for " << ray.length
+                                      << " radius " << ray.radius);
       ASSERT_EQ(walked.has_value(), gridded.has_value());
       if (!walked) continue;
       ++hits;
       bodyHits += walked->rigidbody ? 1 : 0;
       EXPECT_EQ(walked->distance, gridded->distance);
-      EXPECT_EQ(walked->point, gridded->point);
+      // Two shapes met at the very same distance (a sphere starting against
+      // two road boxes meets both at once): either is the hit.
       if (walked->collider != gridded->collider) {
-        // Two shapes met at the very same distance: either is the hit, and their faces agree.
         ++ties;
-        EXPECT_EQ(walked->normal, gridded->normal);
-      } else {
-        EXPECT_EQ(walked->normal, gridded->normal);
-        EXPECT_EQ(walked->rigidbody, gridded->rigidbody);
+        continue;
       }
+      EXPECT_EQ(walked->point, gridded->point);
+      EXPECT_EQ(walked->normal, gridded->normal);
+      EXPECT_EQ(walked->rigidbody, gridded->rigidbody);
     }
   }
   // The rays met the road and the bikes, not only the air.
