@@ -14,7 +14,7 @@
 #include "engine/core/fwd.h"
 #include "engine/render/fwd.h"
 #include "engine/render/rgba_image.h"
-#include "engine/render/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 
 namespace engine {
 

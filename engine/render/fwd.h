@@ -1,14 +1,11 @@
 #pragma once
 
+#include "engine/ui/fwd.h"
+
 namespace engine {
 class Art;
 class FrontEnd;
-class HoldButton;
 class InputRouter;
-class ParticleEffect;
-class RectTransform;
 struct RgbaImage;
-struct UiFrame;
-struct UiItem;
 struct WindowSettings;
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/world.h"
-#include "engine/render/hold_button.h"
+#include "engine/ui/hold_button.h"
 #include "engine/ui/modal_panel.h"
 #include "engine/ui/screen_overlay.h"
 

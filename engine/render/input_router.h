@@ -14,8 +14,8 @@
 #include "engine/core/input_state.h"
 #include "engine/core/keys.h"
 #include "engine/render/fwd.h"
-#include "engine/render/ui_layout.h"
 #include "engine/ui/page_keys.h"
+#include "engine/ui/ui_layout.h"
 
 namespace engine {
 

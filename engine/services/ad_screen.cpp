@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "engine/core/world.h"
-#include "engine/render/rect_transform.h"
 #include "engine/services/ads_sdk.h"
 #include "engine/services/banner_view.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/page_keys.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 

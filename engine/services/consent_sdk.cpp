@@ -3,10 +3,10 @@
 #include "engine/core/log.h"
 #include "engine/core/text_file.h"
 #include "engine/device/device.h"
-#include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/page_keys.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 

@@ -11,7 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "engine/render/rect_transform.h"
+#include "engine/ui/rect_transform.h"
 
 namespace airtime {
 

@@ -3,8 +3,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input_state.h"
 #include "engine/core/world.h"
-#include "engine/render/hold_button.h"
 #include "engine/store/progress_store.h"
+#include "engine/ui/hold_button.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/world_services.h"
 

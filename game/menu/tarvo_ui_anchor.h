@@ -6,7 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/render/rect_transform.h"
+#include "engine/ui/rect_transform.h"
 
 namespace airtime {
 

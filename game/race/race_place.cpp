@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/world.h"
-#include "engine/render/rect_transform.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/vehicles/bike_controller.h"
 #include "game/race/finish_line.h"
 #include "game/race/player_race_script.h"

@@ -8,12 +8,12 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
-#include "engine/render/rect_transform.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/material.h"
 #include "engine/ui/modal_panel.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/renderer.h"
 #include "engine/ui/text.h"
 #include "game/level/on_screen_pads.h"

@@ -1,9 +1,9 @@
 #include "game/scenes/save_notice.h"
 
 #include "engine/core/log.h"
-#include "engine/render/rect_transform.h"
 #include "engine/store/progress_store.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/screen_overlay.h"
 #include "engine/ui/text.h"
 

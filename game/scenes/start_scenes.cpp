@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/modal_panel.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/ads/ads_scene_objects.h"
 #include "game/scenes/scene_table.h"

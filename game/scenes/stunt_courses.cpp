@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/render/rect_transform.h"
 #include "engine/store/progress_store.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/course/course_builder.h"
 #include "game/course/course_loader.h"

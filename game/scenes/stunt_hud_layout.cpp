@@ -7,11 +7,11 @@
 
 #include "engine/core/input_state.h"
 #include "engine/core/world.h"
-#include "engine/render/hold_button.h"
-#include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/hold_button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/modal_panel.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 #include "game/scenes/scene_objects.h"

@@ -7,11 +7,11 @@
 
 #include "engine/core/log.h"
 #include "engine/device/device.h"
-#include "engine/render/hold_button.h"
-#include "engine/render/rect_transform.h"
 #include "engine/store/memory_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/hold_button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/menu/replays_page.h"
 #include "game/progress/progress_keys.h"

@@ -9,8 +9,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/render/rect_transform.h"
 #include "engine/render/scene_view.h"
+#include "engine/ui/rect_transform.h"
 
 namespace airtime {
 namespace {

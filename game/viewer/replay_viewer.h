@@ -16,7 +16,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/keys.h"
 #include "engine/core/world.h"
-#include "engine/render/hold_button.h"
+#include "engine/ui/hold_button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/replay/replay_file.h"

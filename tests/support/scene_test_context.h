@@ -12,11 +12,11 @@
 #include "engine/core/world.h"
 #include "engine/device/device.h"
 #include "engine/render/input_router.h"
-#include "engine/render/ui_layout.h"
 #include "engine/services/ads_sdk.h"
 #include "engine/services/analytics_platform.h"
 #include "engine/services/consent_sdk.h"
 #include "engine/store/progress_store.h"
+#include "engine/ui/ui_layout.h"
 
 namespace airtime::test {
 

@@ -14,9 +14,9 @@
 #include "engine/core/handle.h"
 #include "engine/render/art.h"
 #include "engine/render/ogre/ogre_focused_shadows.h"
-#include "engine/render/particle_effect.h"
-#include "engine/render/rect_transform.h"
 #include "engine/ui/material.h"
+#include "engine/ui/particle_effect.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/renderer.h"
 
 namespace Ogre {

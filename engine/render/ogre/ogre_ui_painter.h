@@ -13,7 +13,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/render/art.h"
-#include "engine/render/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 
 struct ImFont;
 

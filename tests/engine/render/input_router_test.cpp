@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/render/hold_button.h"
+#include "engine/ui/hold_button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/modal_panel.h"
 #include "engine/ui/page_keys.h"

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/hold_button.h"
-#include "engine/render/particle_effect.h"
-#include "engine/render/rect_transform.h"
 #include "engine/ui/arabic_shaper.h"
 #include "engine/ui/button.h"
+#include "engine/ui/hold_button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/particle_effect.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/renderer.h"
 #include "engine/ui/text.h"
 

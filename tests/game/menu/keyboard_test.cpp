@@ -2,8 +2,8 @@
 
 #include "engine/core/input_state.h"
 #include "engine/render/input_router.h"
-#include "engine/render/ui_layout.h"
 #include "engine/store/memory_store.h"
+#include "engine/ui/ui_layout.h"
 #include "game/menu/keys_page.h"
 #include "tests/game/menu/menu_test_world.h"
 

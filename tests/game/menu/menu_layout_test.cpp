@@ -13,7 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
-#include "engine/render/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 #include "game/replay/replay_library.h"
 #include "tests/game/menu/menu_test_world.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/render/rect_transform.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/arabic_shaper.h"
+#include "engine/ui/rect_transform.h"
 #include "game/menu/auto_off_obj.h"
 #include "game/menu/button_anim_handler.h"
 #include "game/menu/free_mode_lock_msg_false.h"

@@ -6,9 +6,9 @@
 
 #include <set>
 
-#include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "tests/game/race/race_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/physics/box_collider.h"
-#include "engine/render/rect_transform.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/renderer.h"
 #include "game/race/ai_data.h"
 #include "game/race/opponent_follow.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/core/input_state.h"
-#include "engine/render/hold_button.h"
 #include "engine/render/input_router.h"
-#include "engine/render/ui_layout.h"
 #include "engine/ui/button.h"
+#include "engine/ui/hold_button.h"
 #include "engine/ui/material.h"
 #include "engine/ui/screen_overlay.h"
+#include "engine/ui/ui_layout.h"
 #include "game/ads/ads_caller_manager.h"
 #include "tests/support/scene_test_context.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/input_router.h"
-#include "engine/render/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 #include "tests/support/scene_test_context.h"
 
 namespace airtime::test {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/render/hold_button.h"
 #include "engine/render/input_router.h"
-#include "engine/render/ui_layout.h"
+#include "engine/ui/hold_button.h"
+#include "engine/ui/ui_layout.h"
 #include "tests/support/scene_test_context.h"
 
 namespace airtime::test {

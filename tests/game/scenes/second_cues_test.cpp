@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "engine/render/ui_layout.h"
 #include "engine/ui/image.h"
 #include "engine/ui/renderer.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_layout.h"
 #include "game/art/icons.h"
 #include "game/scenes/second_cues.h"
 #include "tests/support/scene_test_context.h"

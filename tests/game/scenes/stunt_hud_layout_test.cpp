@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/hold_button.h"
-#include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/hold_button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "tests/support/scene_test_context.h"
 

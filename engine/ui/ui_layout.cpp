@@ -1,4 +1,4 @@
-#include "engine/render/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "engine/core/world.h"
-#include "engine/render/hold_button.h"
+#include "engine/ui/hold_button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/material.h"
 #include "engine/ui/modal_panel.h"

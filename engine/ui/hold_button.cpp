@@ -1,4 +1,4 @@
-#include "engine/render/hold_button.h"
+#include "engine/ui/hold_button.h"
 
 #include "engine/core/world.h"
 

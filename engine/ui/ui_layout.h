@@ -11,9 +11,9 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "engine/render/fwd.h"
-#include "engine/render/rect_transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/fwd.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 

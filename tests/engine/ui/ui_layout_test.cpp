@@ -1,10 +1,10 @@
-#include "engine/render/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/render/hold_button.h"
 #include "engine/ui/button.h"
+#include "engine/ui/hold_button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/material.h"
 #include "engine/ui/modal_panel.h"
