@@ -637,7 +637,9 @@ void BuildMainMenu(World& world) {
         kBottom, {200, 64}, {120, -60});
   replaysPage.confirmPanel = &confirm;
   replaysPage.library = [&world] { return world.GetService<ReplayLibrary>(); };
-  replaysPage.onWatch = [&world](Replay replay) { WatchReplay(world, std::move(replay)); };
+  replaysPage.onWatch = [&world](Replay replay) { WatchReplay(world, std::move(replay), true); };
+  // Back from a replay watched from here: the page is open again under the loading cover.
+  if (TakeReturnToReplays(world)) replays.SetActive(true);
   replaysPage.onRace = [&world](Replay replay) { RaceReplayLevel(world, replay); };
 
   // Tutorial hints, opened from the garage.

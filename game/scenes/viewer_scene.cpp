@@ -151,11 +151,20 @@ void RegisterViewerScene(World& world) { world.scenes().Register(kReplayViewerIn
 void SetReplayToWatch(World& world, Replay replay) {
   if (!world.GetService<ReplayToWatch>()) world.AddService(std::make_unique<ReplayToWatch>());
   world.GetService<ReplayToWatch>()->replay = std::move(replay);
+  world.GetService<ReplayToWatch>()->fromReplaysPage = false;
 }
 
-void WatchReplay(World& world, Replay replay) {
+void WatchReplay(World& world, Replay replay, bool fromReplaysPage) {
   SetReplayToWatch(world, std::move(replay));
+  world.GetService<ReplayToWatch>()->fromReplaysPage = fromReplaysPage;
   world.LoadScene(kReplayViewerName);
+}
+
+bool TakeReturnToReplays(World& world) {
+  ReplayToWatch* pending = world.GetService<ReplayToWatch>();
+  if (!pending || !pending->fromReplaysPage) return false;
+  pending->fromReplaysPage = false;
+  return true;
 }
 
 void RaceReplayLevel(World& world, const Replay& replay) {

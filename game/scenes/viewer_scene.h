@@ -16,8 +16,11 @@ void RegisterViewerScene(engine::World& world);
 
 // What the viewer plays when it next loads.
 void SetReplayToWatch(engine::World& world, Replay replay);
-// Opens the viewer on `replay` at the end of this frame.
-void WatchReplay(engine::World& world, Replay replay);
+// Opens the viewer on `replay` at the end of this frame; leaving it goes back to the menu, onto the Replays page
+// when it was opened from there.
+void WatchReplay(engine::World& world, Replay replay, bool fromReplaysPage = false);
+// Whether the menu now loading should open on the Replays page (asked once).
+bool TakeReturnToReplays(engine::World& world);
 
 // Starts the replay's level (its scene, its level number) for the player to race it; its kept best run rides
 // as the ghost.

@@ -105,6 +105,8 @@ class ReplayViewer : public engine::Component {
 // A world service: the replay the viewer scene plays when it loads, set by whoever opens the viewer.
 struct ReplayToWatch {
   std::optional<Replay> replay;
+  // Opened from the Replays page: leaving the viewer goes back to it.
+  bool fromReplaysPage = false;
 };
 
 // "1:05.30", minutes, seconds and hundredths.

@@ -121,6 +121,21 @@ TEST_F(ReplaysPageTest, WatchOpensTheChosenRunInTheViewer) {
   EXPECT_EQ(viewer->ride()->activeScene().name, kCareerSceneName);
 }
 
+TEST_F(ReplaysPageTest, LeavingTheViewerComesBackToThePage) {
+  ASSERT_TRUE(ctx.Click("ReplayRow 0"));
+  ASSERT_TRUE(ctx.Click("WatchReplayBtn"));
+  ctx.Frames(1);
+  ASSERT_TRUE(ctx.Click("ReplayBackBtn"));
+  ctx.Frames(1);
+  EXPECT_EQ(ctx.world().activeScene().name, "MainMenu");
+  ctx.Seconds(7.5);
+  EXPECT_TRUE(ctx.IsActive("ReplaysPanel"));
+  ASSERT_TRUE(ctx.Click("ReplaysBackBtn"));
+  ctx.world().LoadScene("MainMenu");
+  ctx.Frames(1);
+  EXPECT_FALSE(ctx.IsActive("ReplaysPanel")) << "only once: the next menu opens on the garage";
+}
+
 TEST_F(ReplaysPageTest, RaceStartsTheRunsLevel) {
   ASSERT_TRUE(ctx.Click("ReplayRow 0"));
   ASSERT_TRUE(ctx.Click("RaceGhostBtn"));
