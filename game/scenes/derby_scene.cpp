@@ -505,11 +505,13 @@ void BuildDerbySceneFrom(engine::World& world, const std::vector<std::optional<A
   auto& healthImage = healthFill.AddComponent<engine::Image>();
   healthImage.color = engine::Color::Green();
   manager.HealthImage = &healthImage;
-  // The number says what the bar's colour says.
+  // The number says what the bar's colour says; at the bar's left end it lies on the fill.
   auto& healthNumber = Label(world, "HealthNumber", "100", &healthBar);
   healthNumber.fontSize = 20;
-  engine::RectOf(healthNumber.gameObject()).Stretch();
-  healthNumber.gameObject().AddComponent<BarNumber>().bar = &healthImage;
+  Place(healthNumber.gameObject(), kLeft, {56, 26}, {34, 0});
+  auto& healthCue = healthNumber.gameObject().AddComponent<BarNumber>();
+  healthCue.bar = &healthImage;
+  healthCue.onFill = true;
   Place(Label(world, "HealthCaption", "Health", &hud).gameObject(), kTopLeft, {120, 26}, {350, 60});
   manager.StartRaceText = &Label(world, "StartRaceText", "", &hud);
   Place(manager.StartRaceText->gameObject(), kCentre, {800, 140}, {0, -80});

@@ -40,6 +40,12 @@ void BarNumber::Update() {
   if (!text || !image) return;
   const std::string shown = std::to_string(static_cast<int>(std::lround(image->fillAmount() * 100)));
   if (text->text != shown) text->text = shown;
+  if (onFill) {
+    const engine::Color fill = image->color;
+    const bool light = 0.2126f * fill.r + 0.7152f * fill.g + 0.0722f * fill.b > 0.8f;
+    const engine::Color ink = light ? engine::Color{0.08f, 0.08f, 0.1f, 1} : engine::Color::White();
+    text->color = {ink.r, ink.g, ink.b, text->color.a};
+  }
 }
 
 void NearFade::Update() {

@@ -30,6 +30,8 @@ class ClockPulse : public engine::Component {
 class BarNumber : public engine::Component {
  public:
   engine::Handle<engine::Image> bar;
+  // The label lies on the bar's fill: dark on a light fill (white on yellow cannot be read), white on the others.
+  bool onFill = false;
 
   void Update() override;
 };

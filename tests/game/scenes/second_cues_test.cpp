@@ -66,6 +66,29 @@ TEST(SecondCues, TheDerbyHealthBarSaysItsNumber) {
   cue->bar->SetFillAmount(0.4f);
   game.Frames(1);
   EXPECT_EQ(number->GetComponent<engine::Text>()->text, "40");
+
+  // It lies on the fill, in an ink that can be read on the fill's colour.
+  struct Case {
+    float fill;
+    engine::Color colour;
+    bool dark;
+  };
+  for (const Case& c : {Case{0.8f, engine::Color::Green(), false}, Case{0.5f, engine::Color::Yellow(), true},
+                        Case{0.3f, engine::Color::Red(), false}, Case{0.1f, engine::Color::Red(), false}}) {
+    SCOPED_TRACE(c.fill);
+    cue->bar->SetFillAmount(c.fill);
+    cue->bar->color = c.colour;
+    game.Frames(1);
+    const engine::Color ink = number->GetComponent<engine::Text>()->color;
+    EXPECT_EQ(ink.r < 0.5f, c.dark);
+    const engine::UiFrame ui = game.Ui();
+    const engine::UiItem* label = ui.Find("HealthNumber", engine::UiItemKind::kText);
+    const engine::UiItem* fill = ui.Find("HealthImage");
+    ASSERT_TRUE(label && fill);
+    if (c.fill >= 0.3f) {  // from 30 on the whole number is on the fill
+      EXPECT_LE(label->rect.x + label->rect.width, fill->rect.x + fill->rect.width * c.fill);
+    }
+  }
 }
 
 // Share of pixels where two pictures' shapes differ: one covered and dark-marked, the other not.
