@@ -112,9 +112,10 @@ OgreFocusedShadows::OgreFocusedShadows(Ogre::SceneManager& scene)
 
 OgreFocusedShadows::~OgreFocusedShadows() { scene_.removeRenderObjectListener(scissor_.get()); }
 
-void OgreFocusedShadows::Configure(int mapSize, float fadeDistance) {
-  if (mapSize == mapSize_ && fadeDistance == fadeDistance_) return;
+void OgreFocusedShadows::Configure(int mapSize, float fadeDistance, int samples) {
+  if (mapSize == mapSize_ && fadeDistance == fadeDistance_ && samples == samples_) return;
   mapSize_ = std::max(mapSize, 0);
+  samples_ = samples;
   fadeDistance_ = mapSize_ > 0 ? fadeDistance : 0;
   if (mapSize_ == 0) {
     scene_.setShadowTechnique(Ogre::SHADOWTYPE_NONE);
@@ -123,8 +124,11 @@ void OgreFocusedShadows::Configure(int mapSize, float fadeDistance) {
   scene_.setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
   // Casters are drawn flat in the shadow colour, so the map needs no depth buffer; clearing one costs
   // llvmpipe a pass over every texel on the main thread.
+  // Under a low sun a texel of the map stretches along the ground and a car's outline shows as stairs;
+  // drawn multisampled, its edges come out in part-covered texels, which the receiver blends smooth.
   const auto size = static_cast<Ogre::uint16>(mapSize_);
-  scene_.setShadowTextureConfig(0, size, size, Ogre::PF_X8R8G8B8, 0, Ogre::DepthBuffer::POOL_NO_DEPTH);
+  scene_.setShadowTextureConfig(0, size, size, Ogre::PF_X8R8G8B8, static_cast<Ogre::uint16>(std::max(samples_, 0)),
+                                Ogre::DepthBuffer::POOL_NO_DEPTH);
   scene_.setShadowCameraSetup(setup_);
   // OGRE fades texture shadows out by 1.6 x 0.9 of the shadow distance from the camera.
   scene_.setShadowFarDistance(fadeDistance_ / (1.6f * 0.9f));

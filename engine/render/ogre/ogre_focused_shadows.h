@@ -31,9 +31,9 @@ class OgreFocusedShadows {
   OgreFocusedShadows(const OgreFocusedShadows&) = delete;
   OgreFocusedShadows& operator=(const OgreFocusedShadows&) = delete;
 
-  // Modulative texture shadows from a map of that many texels a side, fading out by that distance
-  // from the camera; 0 turns shadows off.
-  void Configure(int mapSize, float fadeDistance);
+  // Modulative texture shadows from a map of that many texels a side, drawn with that many samples a
+  // texel (0 or 1: one), fading out by that distance from the camera; a size of 0 turns shadows off.
+  void Configure(int mapSize, float fadeDistance, int samples = 0);
   bool enabled() const { return mapSize_ > 0; }
   // Casters further from the camera than this have faded out: they are left out of the map.
   float casterRange() const { return fadeDistance_; }
@@ -68,6 +68,7 @@ class OgreFocusedShadows {
   std::shared_ptr<CameraSetup> setup_;
   std::unique_ptr<Scissor> scissor_;
   int mapSize_ = -1;
+  int samples_ = 0;
   float fadeDistance_ = 0;
 };
 

@@ -273,10 +273,12 @@ void OgreSceneMirror::SyncLighting(World& world) {
 
 void OgreSceneMirror::SyncShadows(bool shadows, int quality) {
   if (!shadows) quality = 0;
-  // The map covers only the casters near the camera, so a small one is sharp.
-  constexpr int kMapSize[3] = {0, 512, 1024};
+  // The map covers only the casters near the camera, so a small one is sharp. On high, two samples a texel
+  // smooth the cars' stair-stepped edges under a low sun; a 768 map so drawn costs what a plain 1024 did.
+  constexpr int kMapSize[3] = {0, 512, 768};
+  constexpr int kSamples[3] = {0, 0, 2};
   constexpr float kFade[3] = {0, 30, 45};
-  shadows_->Configure(kMapSize[quality], kFade[quality]);
+  shadows_->Configure(kMapSize[quality], kFade[quality], kSamples[quality]);
 }
 
 void OgreSceneMirror::FocusShadows() {
