@@ -4,6 +4,10 @@
 // only collects the messages; they are delivered once the step has returned,
 // so hooks see a settled world and never run inside the backend.
 
+#ifndef AIRTIME_PHYSICS_INTERNALS
+#error "contact_tracker.h is the physics layer's own: outside engine/physics use engine/physics/physics_world.h and the components"
+#endif
+
 #include <cstdint>
 #include <vector>
 

@@ -9,6 +9,10 @@
 // kinematic switches) are batched and applied by Flush before the next step
 // or query.
 
+#ifndef AIRTIME_PHYSICS_INTERNALS
+#error "physics_backend.h is the physics layer's own: outside engine/physics use engine/physics/physics_world.h and the components"
+#endif
+
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
