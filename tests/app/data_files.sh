@@ -70,6 +70,19 @@ for suffix in -wal -shm; do
   done
 done
 
+# The replays folder as the Replays page lists it and a career level looks for its ghost (8 MiB each).
+printf 'load MainMenu\nwait 1\nclick ReplaysBtn\nwait 1\nset CurrentLevel 1\nload StuntCareer\nwait 5\n' \
+  >"$work/replays.scn"
+for name in run-000001.rpl best-StuntCareer-1.rpl; do
+  for kind in fifo zero folder big; do
+    data="$work/replays-$name-$kind"
+    mkdir -p "$data/replays"
+    plant "$data/replays/$name" $kind 9M
+    timeout 40 "$@" --consent not-required --data-dir "$data" --run "$work/replays.scn" >/dev/null 2>"$work/err"
+    check "replays/$name" "$data/replays/$name" $kind $? 0 yes
+  done
+done
+
 # The shipped content, read from a copy: each course set's first file and an arena (1 MiB each).
 for row in StuntCareer:courses/career/level01.course FreeMode:courses/freeride/freeride.course \
   SecondMode:courses/race/level01.course DerbyMode:arenas/arena01.arena; do
