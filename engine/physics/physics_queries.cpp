@@ -329,7 +329,19 @@ std::vector<Handle<Collider>> Backend::OverlapSphere(Vec3 center, float radius, 
     const Filter& filter;
     std::vector<ColliderRec*> found;
   } cb(&query, filter);
-  dynamics_.contactTest(&query, cb);
+  if (rayGrids_) {
+    // The candidates Bullet's own test would find, each met as it meets them.
+    btVector3 lo, hi;
+    sphere.getAabb(query.getWorldTransform(), lo, hi);
+    RefreshRayGrids();
+    auto visit = [this, &query, &cb](btCollisionObject* object) {
+      if (cb.needsCollision(object->getBroadphaseHandle())) dynamics_.contactPairTest(&query, object, cb);
+    };
+    staticRays_.Overlap(lo, hi, visit);
+    movingRays_.Overlap(lo, hi, visit);
+  } else {
+    dynamics_.contactTest(&query, cb);
+  }
   std::sort(cb.found.begin(), cb.found.end(), [](ColliderRec* a, ColliderRec* b) { return a->id < b->id; });
   cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
   for (ColliderRec* c : cb.found) out.emplace_back(c->collider);

@@ -41,6 +41,10 @@ class RayGrid {
   template <class Visit>
   bool Walk(const btBroadphaseRayCallback& ray, const btVector3& from, const btVector3& to, const btVector3& shapeLo,
             const btVector3& shapeHi, Visit&& visit);
+  // Calls `visit(object)` for each object whose bounds overlap the box from
+  // `lo` to `hi`, in the order the entries were given.
+  template <class Visit>
+  void Overlap(const btVector3& lo, const btVector3& hi, Visit&& visit);
 
  private:
   struct Segment {
@@ -48,6 +52,9 @@ class RayGrid {
     btVector3 from, lo, hi, shapeLo, shapeHi;
   };
   static bool Touches(const Entry& e, const Segment& s);
+  // Into found_: the entries near the box from `lo` to `hi` that pass `test`, in order.
+  template <class Test>
+  void Gather(const btVector3& lo, const btVector3& hi, Test&& test);
   bool Cells(const btVector3& lo, const btVector3& hi, int& x0, int& z0, int& x1, int& z1) const;
 
   std::vector<Entry> entries_;
@@ -76,36 +83,55 @@ bool RayGrid::Walk(const btBroadphaseRayCallback& ray, const btVector3& from, co
   s.hi.setMax(to);
   s.lo += shapeLo - btVector3(pad, pad, pad);
   s.hi += shapeHi + btVector3(pad, pad, pad);
-  int x0, z0, x1, z1;
-  found_.clear();
-  if (!Cells(s.lo, s.hi, x0, z0, x1, z1)) {
-    // Few entries or a long segment: every entry, in order.
-    for (uint32_t i = 0; i < entries_.size(); ++i)
-      if (Touches(entries_[i], s)) found_.push_back(i);
-  } else {
-    if (++walk_ == 0) {
-      std::fill(seen_.begin(), seen_.end(), 0);
-      walk_ = 1;
-    }
-    for (uint32_t i : wide_)
-      if (Touches(entries_[i], s)) found_.push_back(i);
-    for (int z = z0; z <= z1; ++z)
-      for (int x = x0; x <= x1; ++x) {
-        const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(nx_) + static_cast<size_t>(x);
-        for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-          const uint32_t i = cellItems_[k];
-          if (seen_[i] == walk_) continue;
-          seen_[i] = walk_;
-          if (Touches(entries_[i], s)) found_.push_back(i);
-        }
-      }
-    // The order of the entries, whatever cells they came from: ties between
-    // equally near hits go the same way on every walk.
-    if (found_.size() > 1) std::sort(found_.begin(), found_.end());
-  }
+  Gather(s.lo, s.hi, [&s](const Entry& e) { return Touches(e, s); });
   for (uint32_t i : found_)
     if (!visit(entries_[i].object)) return false;
   return true;
+}
+
+template <class Visit>
+void RayGrid::Overlap(const btVector3& lo, const btVector3& hi, Visit&& visit) {
+  if (entries_.empty()) return;
+  const btVector3 far = lo.absolute() + hi.absolute();
+  const btScalar pad = btScalar(1e-3) * (1 + btMax(far.x(), btMax(far.y(), far.z())));
+  const btVector3 margin(pad, pad, pad);
+  // Bullet's own test of two bounds, on the broadphase's figures.
+  Gather(lo - margin, hi + margin, [&lo, &hi](const Entry& e) {
+    return lo.x() <= e.hi.x() && hi.x() >= e.lo.x() && lo.y() <= e.hi.y() && hi.y() >= e.lo.y() && lo.z() <= e.hi.z() &&
+           hi.z() >= e.lo.z();
+  });
+  for (uint32_t i : found_) visit(entries_[i].object);
+}
+
+template <class Test>
+void RayGrid::Gather(const btVector3& lo, const btVector3& hi, Test&& test) {
+  int x0, z0, x1, z1;
+  found_.clear();
+  if (!Cells(lo, hi, x0, z0, x1, z1)) {
+    // Few entries or a long reach: every entry, in order.
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+      if (test(entries_[i])) found_.push_back(i);
+    return;
+  }
+  if (++walk_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    walk_ = 1;
+  }
+  for (uint32_t i : wide_)
+    if (test(entries_[i])) found_.push_back(i);
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) {
+      const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(nx_) + static_cast<size_t>(x);
+      for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+        const uint32_t i = cellItems_[k];
+        if (seen_[i] == walk_) continue;
+        seen_[i] = walk_;
+        if (test(entries_[i])) found_.push_back(i);
+      }
+    }
+  // The order of the entries, whatever cells they came from: ties between
+  // equally near hits go the same way on every walk.
+  if (found_.size() > 1) std::sort(found_.begin(), found_.end());
 }
 
 inline bool RayGrid::Touches(const Entry& e, const Segment& s) {

@@ -1,5 +1,5 @@
-// Rays and sphere casts find what they may meet in grids kept of the
-// objects' bounds; the broadphase's own walk must give the very same hits, on
+// Rays, sphere casts and overlaps find what they may meet in grids kept of
+// the objects' bounds; the broadphase's own walk must give the very same hits, on
 // a real course with the bikes racing over it.
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(RaceRays, TheGridsMeetWhatTheBroadphaseWalkMeets) {
   std::mt19937 rng(24);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
-  int hits = 0, bodyHits = 0, ties = 0;
+  int hits = 0, bodyHits = 0, ties = 0, overlaps = 0;
   std::vector<engine::Collider*> statics;
   for (engine::Collider* c : g.world().FindObjectsOfType<engine::Collider>())
     if (!c->attachedRigidbody() && !c->isTrigger()) statics.push_back(c);
@@ -78,6 +78,16 @@ TEST(RaceRays, TheGridsMeetWhatTheBroadphaseWalkMeets) {
                                         ray.ignore)
                    : physics.Raycast(ray.origin, ray.direction, ray.length, ray.layers, ray.triggers, ray.ignore);
       };
+      if (i % 3 == 1) {
+        // And what a sphere there overlaps, as the cameras ask.
+        const float r = uniform(0.2f, 3);
+        physics.SetRayGrids(false);
+        const auto all = physics.OverlapSphere(ray.origin, r, ray.layers, ray.triggers);
+        physics.SetRayGrids(true);
+        EXPECT_EQ(all, physics.OverlapSphere(ray.origin, r, ray.layers, ray.triggers))
+            << "overlap at " << engine::ToString(ray.origin) << " radius " << r;
+        overlaps += all.empty() ? 0 : 1;
+      }
       const std::optional<engine::RaycastHit> walked = cast(false), gridded = cast(true);
       SCOPED_TRACE(testing::Message() << "moment " << moment << " ray " << i << " from " << engine::ToString(ray.origin)
                                       << " along " << engine::ToString(ray.direction) << " for " << ray.length
@@ -101,6 +111,7 @@ TEST(RaceRays, TheGridsMeetWhatTheBroadphaseWalkMeets) {
   // The rays met the road and the bikes, not only the air.
   EXPECT_GT(hits, 3000);
   EXPECT_GT(bodyHits, 500);
+  EXPECT_GT(overlaps, 1000);
   RecordProperty("ties", ties);
 }
 
