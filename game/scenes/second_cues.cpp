@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/time_state.h"
 #include "engine/core/world.h"
@@ -12,6 +13,25 @@ namespace airtime {
 
 namespace {
 bool Reddish(engine::Color c) { return c.r > 0.6f && c.g < 0.35f && c.b < 0.35f; }
+
+// The first camera that is on. The cameras are looked for again only when
+// components come or go: each of a course's labels searching every object
+// each frame took half of a ride's step.
+const engine::Camera* ActiveCamera(const engine::World& world) {
+  thread_local const engine::World* seenWorld = nullptr;
+  thread_local uint64_t seenEpoch = 0;
+  thread_local std::vector<engine::Handle<engine::Camera>> cameras;
+  const bool gone = std::any_of(cameras.begin(), cameras.end(), [](const auto& c) { return !c; });
+  if (&world != seenWorld || world.componentsEpoch() != seenEpoch || gone) {
+    seenWorld = &world;
+    seenEpoch = world.componentsEpoch();
+    cameras.clear();
+    for (engine::Camera* camera : world.FindObjectsOfType<engine::Camera>(true)) cameras.emplace_back(camera);
+  }
+  for (const auto& handle : cameras)
+    if (const engine::Camera* camera = handle.Get(); camera && camera->isActiveAndEnabled()) return camera;
+  return nullptr;
+}
 }  // namespace
 
 void ClockPulse::Start() {
@@ -51,11 +71,9 @@ void BarNumber::Update() {
 void NearFade::Update() {
   auto* text = GetComponent<engine::Text>();
   if (!text) return;
-  for (const engine::Camera* camera : world().FindObjectsOfType<engine::Camera>()) {
-    if (!camera->isActiveAndEnabled()) continue;
+  if (const engine::Camera* camera = ActiveCamera(world())) {
     const float metres = (camera->transform().position() - transform().position()).Length();
     text->color.a = std::clamp((metres - nearMetres) / fadeMetres, 0.0f, 1.0f);
-    return;
   }
 }
 
