@@ -5,7 +5,7 @@
 // so hooks see a settled world and never run inside the backend.
 
 #ifndef AIRTIME_PHYSICS_INTERNALS
-#error "contact_tracker.h is the physics layer's own: outside engine/physics use engine/physics/physics_world.h and the components"
+#error "contact_tracker.h is the physics layer's own: elsewhere include engine/physics/physics_world.h"
 #endif
 
 #include <cstdint>

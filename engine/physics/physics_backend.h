@@ -10,7 +10,7 @@
 // or query.
 
 #ifndef AIRTIME_PHYSICS_INTERNALS
-#error "physics_backend.h is the physics layer's own: outside engine/physics use engine/physics/physics_world.h and the components"
+#error "physics_backend.h is the physics layer's own: elsewhere include engine/physics/physics_world.h"
 #endif
 
 #include <btBulletDynamicsCommon.h>
