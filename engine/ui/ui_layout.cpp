@@ -78,17 +78,22 @@ class Layout {
         base = *parent;
       }
       rect = Resolve(*rt, base);
-      // The player's larger text and buttons grow from the side the box is anchored to, so a box on an edge
-      // stays on the screen; panels and pictures keep their size.
+      // The player's larger text and buttons grow from their point nearest the anchor, so a box on an edge
+      // stays on it and a caption placed beside its picture grows away from it; panels and pictures keep
+      // their size.
       const bool grows = (text || button || hold) && rt->anchorMin == rt->anchorMax;
-      if (!growth_ && visible && !rt->followWorld)
-        boxes_.push_back({&o, *rect, rt->anchorMin, grows, group_, o.parent()});
+      auto towardAnchor = [](float anchor, float from, float extent) {
+        return extent > 0 ? std::clamp((anchor - from) / extent, 0.0f, 1.0f) : 0.5f;
+      };
+      const UiPoint pivot{towardAnchor(base.x + base.width * rt->anchorMin.x, rect->x, rect->width),
+                          towardAnchor(base.y + base.height * rt->anchorMin.y, rect->y, rect->height)};
+      if (!growth_ && visible && !rt->followWorld) boxes_.push_back({&o, *rect, pivot, grows, group_, o.parent()});
       if (grows) {
         // Boxes over things in the world grow freely: they move with them.
         float f = growth_ && rt->followWorld ? frame_.uiScale : 1.0f;
         if (growth_ && !rt->followWorld)
           if (auto it = growth_->find(&o); it != growth_->end()) f = it->second;
-        rect = Grown(*rect, rt->anchorMin, f);
+        rect = Grown(*rect, pivot, f);
         inherited = f;
       }
     } else if (parent) {

@@ -202,7 +202,7 @@ void AddCheckpointGates(const CourseData& course, GameObject& checkpoints) {
 
 namespace {
 
-// Over each checkpoint's banner, its place in the order: the next gate is told by more than its colour, and a
+// Under each checkpoint's banner, its place in the order: the next gate is told by more than its colour, and a
 // player sees how many are left.
 void AddMarkerNumbers(engine::World& world, const std::vector<Handle<GameObject>>& markers) {
   for (size_t i = 0; i < markers.size(); ++i) {
@@ -210,7 +210,8 @@ void AddMarkerNumbers(engine::World& world, const std::vector<Handle<GameObject>
     engine::Transform* banner = marker ? marker->transform().Find("Banner") : nullptr;
     if (!banner) continue;
     GameObject& label = world.CreateObject("MarkerNumber", &banner->gameObject());
-    label.transform().SetLocalPosition({0, 1.1f, 0});
+    // Under the banner, in the gate's opening: above it, it would meet the HUD's signs on the screen's top.
+    label.transform().SetLocalPosition({0, -1.1f, 0});
     auto& rect = engine::RectOf(label);
     rect.Place(engine::anchors::kCentre, {260, 40});
     rect.followWorld = true;

@@ -85,9 +85,16 @@ TEST_F(UiLayoutTest, LargerTextAndButtonsGrowAsFarAsTheirRoomAllows) {
   };
   // Alone in a corner: the full half more, from the corner.
   button("Corner", nullptr, anchors::kTopLeft, {100, 40}, {70, 40});
-  // Two in a row 20 px apart: alike, 6 px of the gap kept.
-  button("RowLeft", nullptr, anchors::kBottom, {100, 40}, {-60, -100});
-  button("RowRight", nullptr, anchors::kBottom, {100, 40}, {60, -100});
+  // Two in a row 20 px apart, growing the same way: alike, 6 px of the gap kept.
+  button("RowLeft", nullptr, anchors::kBottomLeft, {100, 40}, {300, -100});
+  button("RowRight", nullptr, anchors::kBottomLeft, {100, 40}, {420, -100});
+  // Beside its picture, right of the picture's right edge: it grows away from the picture.
+  GameObject& picture = Widget("Picture");
+  Placed(picture, anchors::kTopLeft, {64, 64}, {500, 100});
+  picture.AddComponent<Image>();
+  GameObject& caption = Widget("Caption", &picture);
+  Placed(caption, anchors::kRight, {160, 40}, {90, 0});
+  caption.AddComponent<Text>().fontSize = 20;
   // In a panel little wider than itself: it stays inside.
   GameObject& panel = Widget("Panel");
   Placed(panel, anchors::kCentre, {220, 100});
@@ -104,8 +111,8 @@ TEST_F(UiLayoutTest, LargerTextAndButtonsGrowAsFarAsTheirRoomAllows) {
     const char* name;
     ScreenRect grown;
   };
-  for (const Case& c : {Case{"Corner", {20, 20, 150, 60}}, Case{"RowLeft", {523, 594.4f, 114, 45.6f}},
-                        Case{"RowRight", {643, 594.4f, 114, 45.6f}}, Case{"InPanel", {530, 338, 220, 44}},
+  for (const Case& c : {Case{"Corner", {20, 20, 150, 60}}, Case{"RowLeft", {250, 594.4f, 114, 45.6f}},
+                        Case{"RowRight", {370, 594.4f, 114, 45.6f}}, Case{"InPanel", {530, 338, 220, 44}},
                         Case{"BesideIcon", {1036, 339.2f, 104, 41.6f}}}) {
     SCOPED_TRACE(c.name);
     const UiItem* item = frame.Find(c.name);
@@ -119,6 +126,8 @@ TEST_F(UiLayoutTest, LargerTextAndButtonsGrowAsFarAsTheirRoomAllows) {
         << "the caption grows with its button";
   }
   EXPECT_EQ(frame.Find("Icon")->rect, (ScreenRect{990, 340, 40, 40}));
+  // The picture spans 468-532; the caption's box starts 10 px right of it and keeps that gap.
+  EXPECT_EQ(frame.Find("Caption")->rect, (ScreenRect{542, 70, 240, 60}));
 }
 
 TEST_F(UiLayoutTest, UnplacedWidgetsStackInACentredColumn) {

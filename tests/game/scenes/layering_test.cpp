@@ -479,6 +479,19 @@ TEST(Layering, TheLargestTextSizeLaysEveryScreenOutWithNothingCutOrCovered) {
             << "'" << text->objectName << "' lies over '" << buttons[i].name << "'";
       }
     }
+    // Nor does a larger text come over a picture it was clear of (an icon beside its caption).
+    for (const auto& [text, ink] : inks) {
+      const engine::UiItem* before = normal.Find(text->objectName, engine::UiItemKind::kText);
+      const std::optional<engine::ScreenRect> normalInk = before ? InkOf(*before) : std::nullopt;
+      if (!normalInk) continue;
+      for (const engine::UiItem& picture : ui.items) {
+        if (picture.kind != engine::UiItemKind::kImage || picture.button || group[&picture] != group[text]) continue;
+        const engine::UiItem* was = normal.Find(picture.objectName, engine::UiItemKind::kImage);
+        if (!was || Overlap(*normalInk, was->rect)) continue;
+        EXPECT_FALSE(Overlap(ink, picture.rect))
+            << "'" << text->objectName << "' grew over the picture '" << picture.objectName << "'";
+      }
+    }
   }
 }
 
