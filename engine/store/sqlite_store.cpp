@@ -657,7 +657,9 @@ void SqliteStore::SetInt(std::string_view key, int32_t value) {
   } else {
     it->second = value;
   }
-  if (!Write(it->first, value, true)) {
+  // One line for a spell of failures (a full disk fails every write after it), not one per write: the
+  // first failure is logged, the next once a write has gone through and another fails.
+  if (!Write(it->first, value, unsaved_.empty())) {
     unsaved_.insert(it->first);
     return;
   }
@@ -689,8 +691,10 @@ bool SqliteStore::Write(const std::string& key, int32_t value, bool logFailure) 
     return true;
   }
   if (logFailure) {
-    LogError("Progress store {}: cannot save key \"{}\" = {}: {} (kept in memory, retried with the next write)",
-             file_.string(), key, value, message);
+    LogError(
+        "Progress store {}: cannot save key \"{}\" = {}: {} (kept in memory, retried with the next write; "
+        "later failures are not logged until a write succeeds)",
+        file_.string(), key, value, message);
   }
   return false;
 }

@@ -582,6 +582,32 @@ TEST(SqliteStoreWrites, FailedWriteIsLoggedKeptAndRetried) {
 }
 
 // Rows that no longer match their checksums are damage; the rows that do are what the game starts from.
+// A spell of failing writes (a full disk fails them all) is one log line, not one per write; a failure
+// after the store has saved again starts a new spell and is logged again.
+TEST(SqliteStoreWrites, ASpellOfFailedWritesIsLoggedOnce) {
+  test::ScratchDir dir;
+  fs::path file = dir / "progress.db";
+  auto opened = SqliteStore::Open(file);
+  ASSERT_EQ(opened.status, SqliteStore::OpenStatus::Ok);
+  SqliteStore& store = *opened.store;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+
+  LogCapture log;
+  for (int spell = 0; spell < 2; ++spell) {
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const char* key : {"TotalPoints", "car1", "TotalPoints"}) store.SetInt(key, spell * 10 + 1);
+    EXPECT_EQ(log.Count("cannot save key"), static_cast<size_t>(spell + 1)) << Dump(log);
+    EXPECT_EQ(store.UnsavedCount(), 2u);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    store.SetInt("Probe", spell);
+    EXPECT_EQ(store.UnsavedCount(), 0u);
+  }
+  sqlite3_close(other);
+  opened.store.reset();
+  EXPECT_EQ(SqliteStore::Open(file).store->GetInt("car1"), 11);
+}
+
 struct ChangedRow {
   const char* name;
   const char* sql;  // run on a store holding K0..K9 = 1000..1009
