@@ -37,9 +37,10 @@
 #include "game/progress/world_services.h"
 #include "game/replay/replay_file.h"
 #include "game/replay/replay_session.h"
+#include "game/replay/run_recorder.h"
 #include "game/scenes/game_setup.h"
+#include "game/scenes/run_probes.h"
 #include "game/scenes/viewer_scene.h"
-#include "game/stunt/ingame_manager.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ struct ReplayOutput {
   ~ReplayOutput() {
     if (!file && !hash) return;
     airtime::Replay replay = session.Finish();
-    if (world && !session.ended()) replay.result = StuntResult();
+    if (world && !session.ended()) TakeTheRun(replay);
     if (hash) engine::LogInfo("Replay poses: hash {:016x} over {} steps", session.poseHash(), session.steps());
     if (!file) return;
     if (std::string error = airtime::SaveReplayFile(*file, replay); !error.empty()) {
@@ -164,13 +165,18 @@ struct ReplayOutput {
                                                                         : "unfinished");
     }
   }
-  // How a career level stood at the end of the recording; other modes are kept unfinished for now.
-  airtime::ReplayResult StuntResult() const {
-    const airtime::IngameManager* manager = airtime::IngameManager::instance.Get();
-    if (!manager) return airtime::ReplayResult::kUnfinished;
-    if (manager->GameFinished) return airtime::ReplayResult::kFinished;
-    const engine::GameObject* fail = manager->MissionFailPanel.Get();
-    return fail && fail->activeInHierarchy() ? airtime::ReplayResult::kFailed : airtime::ReplayResult::kUnfinished;
+  // The game's own record of the level's run: its level, result, level time, checkpoints and poses.
+  void TakeTheRun(airtime::Replay& replay) const {
+    const airtime::RunRecorder* recorder = airtime::RunRecorder::Of(*world);
+    std::optional<airtime::Replay> run = recorder ? recorder->Snapshot() : std::nullopt;
+    if (!run || run->scene != replay.scene) return;
+    replay.level = run->level;
+    replay.result = run->result;
+    replay.timeMs = run->timeMs;
+    replay.date = run->date;
+    replay.splitsMs = run->splitsMs;
+    replay.poseHz = run->poseHz;
+    replay.poses = run->poses;
   }
 };
 
@@ -305,17 +311,27 @@ int main(int argc, char** argv) {
   airtime::InstallGame(world, std::move(config));
   world.input().autopilot = options.autopilot;
   engine::ProgressStore& store = airtime::Store(world);
-  // The replay's vehicle rides it; the player's choice is theirs again at exit.
-  struct VehicleRestore {
+  if (auto* recorder = airtime::RunRecorder::Of(world)) {
+    recorder->SetSeed(seed);
+    // Riding a replay is watching a run, not a run of the player's.
+    recorder->SetRecording(!replay);
+  }
+  // The replay's vehicle and level ride it; the player's choices are theirs again at exit.
+  struct KeyRestore {
     engine::ProgressStore* store = nullptr;
-    int32_t value = 0;
-    ~VehicleRestore() {
-      if (store) store->SetInt(airtime::kSelectedVehicle, value);
+    std::vector<std::pair<std::string, int32_t>> values;
+    ~KeyRestore() {
+      for (const auto& [key, value] : values) store->SetInt(key, value);
     }
-  } vehicleRestore;
-  if (replay && store.GetInt(airtime::kSelectedVehicle, 0) != replay->vehicle) {
-    vehicleRestore = {&store, store.GetInt(airtime::kSelectedVehicle, 0)};
-    store.SetInt(airtime::kSelectedVehicle, replay->vehicle);
+  } keyRestore{&store, {}};
+  auto rideWith = [&](std::string_view key, int32_t value) {
+    if (key.empty() || store.GetInt(key, 0) == value) return;
+    keyRestore.values.emplace_back(std::string(key), store.GetInt(key, 0));
+    store.SetInt(key, value);
+  };
+  if (replay) {
+    rideWith(airtime::kSelectedVehicle, replay->vehicle);
+    if (replay->level > 0) rideWith(airtime::RunLevelKey(replay->scene), replay->level);
   }
   if (auto* render = world.GetService<engine::RenderSettings>()) render->debugHud = options.debugHud;
 

@@ -32,6 +32,8 @@ inline constexpr std::string_view kControls = "Controls";
 // On-screen pads: 0 Auto (out of the way once a key or gamepad is used), 1 On, 2 Off.
 inline constexpr std::string_view kOnScreenControls = "OnScreenControls";
 inline constexpr std::string_view kSoundControl = "SoundControl";
+// 1 (the default): a level's best run rides beside the player as its ghost; 0: no ghost.
+inline constexpr std::string_view kGhostOn = "GhostOn";
 inline constexpr std::string_view kFirstTime = "FirstTime";
 inline constexpr std::string_view kAnimonce = "animonce";
 inline constexpr std::string_view kShowrateus = "showrateus";

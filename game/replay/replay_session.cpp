@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "game/replay/ghost_rider.h"
 
 namespace airtime {
 namespace {
@@ -36,6 +37,8 @@ uint64_t HashPoses(engine::World& world, uint64_t hash) {
     while (!stack.empty()) {
       engine::GameObject* o = stack.back();
       stack.pop_back();
+      // The ghost and its time only show a run already ridden: they are no part of the simulation.
+      if (o->name() == kGhostName || o->name() == kGhostDifferenceName) continue;
       const engine::Vec3 p = o->transform().position();
       const engine::Quat q = o->transform().rotation();
       for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) hash = Mix(hash, v);

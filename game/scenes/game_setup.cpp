@@ -15,6 +15,8 @@
 #include "game/progress/consent_answer.h"
 #include "game/race/race_mode_igm.h"
 #include "game/replay/replay_library.h"
+#include "game/replay/run_recorder.h"
+#include "game/scenes/run_probes.h"
 #include "game/scenes/save_notice.h"
 #include "game/scenes/scene_table.h"
 #include "game/startup/start_scene_script.h"
@@ -56,6 +58,8 @@ void InstallGame(engine::World& world, GameConfig config) {
   world.AddService(std::make_unique<SaveNotice>(world));
   if (!config.dataDir.empty()) world.AddService(std::make_unique<ReplayLibrary>(config.dataDir));
   RegisterScenes(world);
+  RunRecorder::Install(world, config.dataDir);
+  WatchRuns(world);
 }
 
 bool PlayUnderway(engine::World& world) {

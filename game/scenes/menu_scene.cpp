@@ -30,6 +30,7 @@
 #include "game/menu/rotate_object.h"
 #include "game/menu/tutorial_handler.h"
 #include "game/progress/consent_answer.h"
+#include "game/progress/progress_keys.h"
 #include "game/progress/world_services.h"
 #include "game/scenes/scene_objects.h"
 #include "game/scenes/scene_table.h"
@@ -476,13 +477,13 @@ void BuildMainMenu(World& world) {
   Place(Btn(world, "ShowLeaderBoardBtn_Android_Click", &settings, "Leaderboard",
             {forward, Call(m, &MainMenuManager::ShowLeaderBoardBtn_Android_Click)})
             .gameObject(),
-        kCentre, {250, 64}, {-270, 80});
+        kCentre, {220, 64}, {-360, 80});
   Place(Btn(world, "ShowAchievementBtn_Android_Click", &settings, "Achievements",
             {forward, Call(m, &MainMenuManager::ShowAchievementBtn_Android_Click)})
             .gameObject(),
-        kCentre, {250, 64}, {0, 80});
+        kCentre, {220, 64}, {-120, 80});
   Place(Btn(world, "fbLikeUs", &settings, "Like us", {forward, Call(m, &MainMenuManager::fbLikeUs)}).gameObject(),
-        kCentre, {250, 64}, {270, 80});
+        kCentre, {220, 64}, {120, 80});
   // Graphics for slower machines: each press steps to the next level, kept in the store.
   auto& graphics =
       Btn(world, "GraphicsBtn", &settings, GraphicsCaption(StoredGraphics(airtime::Store(world))), {forward});
@@ -510,6 +511,19 @@ void BuildMainMenu(World& world) {
     if (engine::Text* label = uiScaleLabel.Get()) label->text = UiScaleCaption(percent);
   });
   Place(uiScale.gameObject(), kCentre, {300, 56}, {320, 150});
+  // A level's best run riding beside the player, or not.
+  auto& ghost =
+      Btn(world, "GhostBtn", &settings, GhostCaption(airtime::Store(world).GetInt(kGhostOn, 1) != 0), {forward});
+  Handle<engine::Text> ghostLabel;
+  if (engine::Transform* label = ghost.transform().Find("GhostBtn Label"))
+    ghostLabel = label->gameObject().GetComponent<engine::Text>();
+  ghost.AddListener([graphicsWorld, ghostLabel] {
+    engine::ProgressStore& store = airtime::Store(*graphicsWorld);
+    const bool on = store.GetInt(kGhostOn, 1) == 0;
+    store.SetInt(kGhostOn, on ? 1 : 0);
+    if (engine::Text* label = ghostLabel.Get()) label->text = GhostCaption(on);
+  });
+  Place(ghost.gameObject(), kCentre, {220, 64}, {360, 80});
   auto& pads =
       Btn(world, "OnScreenControlsBtn", &settings, OnScreenPads::Caption(OnScreenPads::StoredMode(world)), {forward});
   Handle<engine::Text> padsLabel;
@@ -730,6 +744,8 @@ void BuildMainMenu(World& world) {
   for (engine::Button* button : canvas.GetComponentsInChildren<engine::Button>(true))
     if (button != &play) button->AddListener(Call(m, &MainMenuManager::Cancelloadscene));
 }
+
+std::string GhostCaption(bool on) { return on ? "Ghost: On" : "Ghost: Off"; }
 
 engine::MaterialRef BikePaint(World& world, int index) {
   auto* library = world.GetService<engine::MaterialLibrary>();

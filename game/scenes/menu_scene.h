@@ -31,5 +31,7 @@ void BuildMainMenu(engine::World& world);
 // Vehicle `index`'s paint, shared by the garage model and the bike ridden in a level, so a
 // recolour in the garage shows on the road for the rest of the run (empty without a library).
 engine::MaterialRef BikePaint(engine::World& world, int index);
+// The settings button's caption for the ghost setting.
+std::string GhostCaption(bool on);
 
 }  // namespace airtime

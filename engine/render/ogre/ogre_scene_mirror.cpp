@@ -451,12 +451,15 @@ void OgreSceneMirror::SyncMeshes(World& world) {
         paint = r->material->GetColor("_Color");
       else if (r->material && r->material->HasProperty("_SpecColor"))
         paint = r->material->GetColor("_SpecColor");
-      const std::string key = fmt::format("{:08x}", PackColour(paint));
+      // A see-through shader draws the whole model at a third of its opacity (a ghost), as for primitives.
+      const bool seeThrough = r->material && r->material->shader().rfind("Transparent", 0) == 0;
+      if (seeThrough) paint.a = std::min(paint.a, 0.35f);
+      const std::string key = fmt::format("{:08x}{}", PackColour(paint), seeThrough ? "t" : "");
       if (key != m.material) {
         m.material = key;
-        PaintEntity(*m.entity, *art, paint);
+        PaintEntity(*m.entity, *art, paint, false, seeThrough);
       }
-      m.castShadows = art->castShadows;
+      m.castShadows = art->castShadows && !seeThrough;
     } else {
       MaterialChoice material = MaterialFor(*r);
       if (material.name != m.material) {
@@ -556,6 +559,10 @@ std::string OgreSceneMirror::SurfaceMaterial(const ModelSection& section, Color 
     pass->setSpecular(shiny ? Ogre::ColourValue(0.6f, 0.6f, 0.6f) : Ogre::ColourValue(0.05f, 0.05f, 0.05f));
     pass->setShininess(shiny ? 48 : 8);
   }
+  if (c.a < 0.999f) {
+    pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+    pass->setDepthWriteEnabled(false);
+  }
   if (Ogre::TextureManager::getSingleton().resourceExists(texture, kGroup)) {
     Ogre::TextureUnitState* tus = pass->createTextureUnitState(texture);
     // Scenery (the materials that receive no shadow) is seen from afar, where bilinear between mipmaps
@@ -566,14 +573,16 @@ std::string OgreSceneMirror::SurfaceMaterial(const ModelSection& section, Color 
   return name;
 }
 
-void OgreSceneMirror::PaintEntity(Ogre::Entity& entity, const Model& model, Color paint, bool scenery) {
+void OgreSceneMirror::PaintEntity(Ogre::Entity& entity, const Model& model, Color paint, bool scenery,
+                                  bool seeThrough) {
   size_t sub = 0;
   for (const ModelSection& section : model.sections) {
     if (section.mesh.indices.empty()) continue;
     if (sub >= entity.getNumSubEntities()) break;
-    if (section.paint || scenery)
-      entity.getSubEntity(sub)->setMaterialName(
-          SurfaceMaterial(section, section.paint ? paint : section.tint, !scenery), kGroup);
+    Color colour = section.paint ? paint : section.tint;
+    if (seeThrough) colour.a = std::min(colour.a, paint.a);
+    if (section.paint || scenery || seeThrough)
+      entity.getSubEntity(sub)->setMaterialName(SurfaceMaterial(section, colour, !scenery && !seeThrough), kGroup);
     ++sub;
   }
 }

@@ -96,7 +96,8 @@ class OgreSceneMirror {
   // A lit, textured material for a model section in that colour.
   // Scenery never receives: the bike rides above it, and a receiver costs a second pass.
   std::string SurfaceMaterial(const ModelSection& section, Color colour, bool receives = true);
-  void PaintEntity(Ogre::Entity& entity, const Model& model, Color paint, bool scenery = false);
+  void PaintEntity(Ogre::Entity& entity, const Model& model, Color paint, bool scenery = false,
+                   bool seeThrough = false);
   struct MaterialChoice {
     std::string name;
     bool opaque = true;
