@@ -66,10 +66,14 @@ void RunRecorder::AfterFixedStep() {
     levelKnown_ = true;
     run_->level = probe.level;
     const bool ghostOn = Store(world_).GetInt(kGhostOn, 1) != 0;
-    if (current_->ghost && ghostOn && library_) {
-      if (std::optional<Replay> best = library_->Ghost(run_->scene, run_->level))
-        ghost_ = std::make_unique<GhostRider>(world_, std::move(*best), run_->fixedHz);
+    std::optional<Replay> ghost;
+    if (nextGhost_ && nextGhost_->scene == run_->scene && nextGhost_->level == run_->level) {
+      ghost = std::move(nextGhost_);
+    } else if (current_->ghost && ghostOn && library_) {
+      ghost = library_->Ghost(run_->scene, run_->level);
     }
+    nextGhost_.reset();
+    if (ghost) ghost_ = std::make_unique<GhostRider>(world_, std::move(*ghost), run_->fixedHz);
   }
   run_->Append(ReplayHeldBits(world_.input()));
   ++steps_;

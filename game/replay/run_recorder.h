@@ -45,6 +45,9 @@ class RunRecorder : public engine::WorldSystem {
   void Watch(std::string scene, std::function<RunProbe(engine::World&)> probe, bool ghost);
   // Off while a replay is being ridden: watching a run is no run of the player's.
   void SetRecording(bool on) { recording_ = on; }
+  // The next run of `ghost`'s scene and level rides `ghost` instead of the kept best (whatever
+  // "GhostOn" says: the player asked for this race); used once.
+  void SetNextGhost(Replay ghost) { nextGhost_ = std::move(ghost); }
   // The seed the world was made with, kept in each run's replay.
   void SetSeed(uint64_t seed) { seed_ = seed; }
 
@@ -79,6 +82,7 @@ class RunRecorder : public engine::WorldSystem {
   int checkpoints_ = 0;
   bool levelKnown_ = false;
   std::unique_ptr<GhostRider> ghost_;
+  std::optional<Replay> nextGhost_;
   std::optional<Replay> lastRun_;
   std::optional<ReplaySaved> lastSaved_;
 };
