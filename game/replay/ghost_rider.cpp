@@ -9,8 +9,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/render/rect_transform.h"
 #include "engine/ui/material.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/renderer.h"
 #include "game/replay/run_recorder.h"
 
