@@ -426,6 +426,7 @@ int main(int argc, char** argv) {
       // On the autopilot the profile measures the play, not a race's lights or the derby's countdown.
       if (options.autopilot) loop.profileFrom = [&world] { return airtime::PlayUnderway(world); };
       loop.maxSeconds = options.maxSeconds;
+      if (options.replaySpeed) loop.speed = *options.replaySpeed;
       loop.stopRequested = [] { return gStop.load() != 0; };
       engine::WindowLoopResult result = engine::RunWindowLoop(world, *frontEnd, loop);
       if (result.profile) {

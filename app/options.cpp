@@ -221,6 +221,13 @@ const std::array kOptions{
                  o.replay = std::filesystem::path(v);
                  return std::nullopt;
                }},
+    OptionSpec{"--replay-speed", "X", "with --replay in a window: ride it X times as fast (0.25 to 4)",
+               [](Options& o, std::string_view, std::string_view v) -> std::optional<std::string> {
+                 auto speed = ParseSeconds(v);
+                 if (!speed || *speed < 0.25 || *speed > 4) return Quoted(v) + " is not a speed from 0.25 to 4";
+                 o.replaySpeed = *speed;
+                 return std::nullopt;
+               }},
     OptionSpec{"--watch", "FILE", "open this replay in the replay viewer: pause, speed, step, seek and cameras",
                [](Options& o, std::string_view, std::string_view v) -> std::optional<std::string> {
                  o.watch = std::filesystem::path(v);
@@ -320,6 +327,8 @@ OptionsResult Parse(std::span<const std::string_view> args) {
     if (options.scene) return Fail("--scene: the viewer opens in its own scene (drop --scene)");
     if (options.autopilot) return Fail("--autopilot: a watched replay rides its recorded inputs (drop --autopilot)");
   }
+  if (options.replaySpeed && !options.replay)
+    return Fail("--replay-speed: sets how fast --replay rides; give --replay FILE");
   if (options.poseHash && !options.replay && !options.recordReplay)
     return Fail("--pose-hash: hashes the steps of --record-replay or --replay; give one of them");
   OptionsResult result;

@@ -66,6 +66,7 @@ struct Options {
   std::optional<std::filesystem::path> recordReplay;  // the run's replay is written here at exit
   std::optional<std::filesystem::path> replay;        // this replay is ridden
   std::optional<std::filesystem::path> watch;         // this replay is opened in the viewer
+  std::optional<double> replaySpeed;                  // game time per real second while a replay rides (windowed)
   bool poseHash = false;                              // logs the hash of the poses at each replay step
   bool debugHud = false;                              // shows the HUD's diagnostic label
   std::vector<DeviceOption> deviceOptions;            // in command-line order

@@ -68,7 +68,7 @@ WindowLoopResult RunWindowLoop(World& world, FrontEnd& frontEnd, const WindowLoo
   while (!(options.stopRequested && options.stopRequested())) {
     const double t0 = clock();
     if (!frontEnd.PollEvents(world)) break;
-    world.Frame(timer.Tick());
+    world.Frame(timer.Tick() * options.speed);
     const double t1 = clock();
     const bool shotDue = nextShot < shots.size() && world.time().unscaledTime >= shots[nextShot].at;
     if (shotDue) frontEnd.CaptureNextFrame();

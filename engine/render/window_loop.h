@@ -43,6 +43,8 @@ struct WindowLoopOptions {
   std::function<bool()> stopRequested;
   // Wall clock in seconds; a steady clock when empty.
   std::function<double()> clock;
+  // Game time per second of wall time (a replay watched faster or slower); the fixed step stays the same.
+  double speed = 1;
 };
 
 struct WindowLoopResult {

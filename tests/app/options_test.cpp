@@ -169,6 +169,12 @@ TEST(ParseOptionsTest, BadCommandLinesNameOptionAndValue) {
       {{"--autopilot", "--replay", "r.rpl"}, "--autopilot: a replay rides its recorded inputs"},
       {{"--replay", "r.rpl", "--record-replay", "s.rpl"}, "--record-replay: a replay ridden again"},
       {{"--pose-hash"}, "--pose-hash: hashes the steps of --record-replay or --replay"},
+      {{"--replay-speed", "2"}, "--replay-speed: sets how fast --replay rides; give --replay FILE"},
+      {{"--replay", "r.rpl", "--replay-speed", "0.2"}, "--replay-speed: '0.2' is not a speed from 0.25 to 4"},
+      {{"--replay", "r.rpl", "--replay-speed", "4.5"}, "--replay-speed: '4.5' is not a speed from 0.25 to 4"},
+      {{"--replay", "r.rpl", "--replay-speed", "-1"}, "--replay-speed: '-1' is not a speed"},
+      {{"--replay", "r.rpl", "--replay-speed", "fast"}, "--replay-speed: 'fast' is not a speed"},
+      {{"--replay", "r.rpl", "--replay-speed", "nan"}, "--replay-speed: 'nan' is not a speed"},
       // The viewer brings its own scene and rides the replay's inputs.
       {{"--watch", "r.rpl", "--replay", "r.rpl"}, "--replay: the viewer plays the replay it watches"},
       {{"--watch", "r.rpl", "--record-replay", "s.rpl"}, "--record-replay: watching a replay records nothing"},
@@ -249,6 +255,14 @@ TEST(ParseOptionsTest, EveryOptionIsAcceptedAndInTheHelp) {
     std::vector<std::string> args{name};
     if (!value.empty()) args.push_back(value);
     EXPECT_EQ(ParseOptions(args).error, "");
+  }
+}
+
+TEST(ParseOptionsTest, AReplayRidesFromAQuarterToFourTimesAsFast) {
+  for (const auto& [text, speed] : std::vector<std::pair<std::string, double>>{{"0.25", 0.25}, {"1", 1}, {"4", 4}}) {
+    OptionsResult parsed = ParseOptions({"--replay", "r.rpl", "--replay-speed", text});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->replaySpeed, speed) << text;
   }
 }
 
