@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bitset>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,28 @@ class InputRouter {
   Handle<Button> pressedButton_;
   Handle<HoldButton> heldButton_;
   ScreenRect heldRect_;
+};
+
+// A front end's router: one per world, reading the front end's laid-out UI,
+// made anew when the front end is handed another world.
+class WorldRouter {
+ public:
+  explicit WorldRouter(const UiFrame& ui) : ui_(&ui) {}
+  InputRouter& For(World& world) {
+    if (!router_ || world_ != &world) {
+      router_ = std::make_unique<InputRouter>(world);
+      router_->SetUi(ui_);
+      world_ = &world;
+    }
+    return *router_;
+  }
+  explicit operator bool() const { return router_ != nullptr; }
+  InputRouter* operator->() const { return router_.get(); }
+
+ private:
+  const UiFrame* ui_;
+  std::unique_ptr<InputRouter> router_;
+  const World* world_ = nullptr;
 };
 
 }  // namespace engine

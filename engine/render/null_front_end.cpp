@@ -21,14 +21,7 @@ class NullFrontEnd final : public FrontEnd {
   void SetArt(std::shared_ptr<Art> /*art*/) override {}
   bool drawsPictures() const override { return false; }
   bool PollEvents(World& /*world*/) override { return true; }
-  InputRouter& Router(World& world) override {
-    if (!router_ || routerWorld_ != &world) {
-      router_ = std::make_unique<InputRouter>(world);
-      router_->SetUi(&ui_);
-      routerWorld_ = &world;
-    }
-    return *router_;
-  }
+  InputRouter& Router(World& world) override { return router_.For(world); }
   // Paced like a 60 Hz display, so that a real-time run without a window does not spin.
   void Render(World& world) override {
     ui_ = LayOutUi(world, width_, height_, nullptr);
@@ -51,9 +44,8 @@ class NullFrontEnd final : public FrontEnd {
   int width_ = 1280;
   int height_ = 720;
   UiFrame ui_;
+  WorldRouter router_{ui_};
   RgbaImage picture_;
-  std::unique_ptr<InputRouter> router_;
-  World* routerWorld_ = nullptr;
   std::chrono::steady_clock::time_point nextFrame_{};
 };
 

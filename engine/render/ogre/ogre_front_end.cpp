@@ -273,14 +273,7 @@ class OgreFrontEnd final : public FrontEnd {
 
   bool drawsPictures() const override { return true; }
 
-  InputRouter& Router(World& world) override {
-    if (!router_ || routerWorld_ != &world) {
-      router_ = std::make_unique<InputRouter>(world);
-      router_->SetUi(&ui_);
-      routerWorld_ = &world;
-    }
-    return *router_;
-  }
+  InputRouter& Router(World& world) override { return router_.For(world); }
 
   bool PollEvents(World& world) override {
     if (!context_) return false;
@@ -522,10 +515,9 @@ class OgreFrontEnd final : public FrontEnd {
   std::unique_ptr<OgreSceneMirror> mirror_;
   std::shared_ptr<Art> art_;
   OgreUiPainter painter_;
-  std::unique_ptr<InputRouter> router_;
-  World* routerWorld_ = nullptr;
   SDL_GameController* gamepad_ = nullptr;
   UiFrame ui_;
+  WorldRouter router_{ui_};
   RgbaImage picture_;
   double lastRender_ = 0;
   bool initialised_ = false;
