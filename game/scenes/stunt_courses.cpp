@@ -211,7 +211,7 @@ void AddMarkerNumbers(engine::World& world, const std::vector<Handle<GameObject>
     if (!banner) continue;
     GameObject& label = world.CreateObject("MarkerNumber", &banner->gameObject());
     // Under the banner, in the gate's opening: above it, it would meet the HUD's signs on the screen's top.
-    label.transform().SetLocalPosition({0, -1.1f, 0});
+    label.transform().SetLocalPosition({0, -1.8f, 0});
     auto& rect = engine::RectOf(label);
     rect.Place(engine::anchors::kCentre, {260, 40});
     rect.followWorld = true;
