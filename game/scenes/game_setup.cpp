@@ -14,7 +14,6 @@
 #include "game/menu/keys_page.h"
 #include "game/progress/consent_answer.h"
 #include "game/race/race_mode_igm.h"
-#include "game/replay/replay_library.h"
 #include "game/replay/run_recorder.h"
 #include "game/scenes/run_probes.h"
 #include "game/scenes/save_notice.h"
@@ -56,7 +55,6 @@ void InstallGame(engine::World& world, GameConfig config) {
   world.AddService(
       std::make_unique<engine::GamesService>(world, engine::GamesServiceConfig{config.gamesSignedIn, config.dataDir}));
   world.AddService(std::make_unique<SaveNotice>(world));
-  if (!config.dataDir.empty()) world.AddService(std::make_unique<ReplayLibrary>(config.dataDir));
   RegisterScenes(world);
   RunRecorder::Install(world, config.dataDir);
   WatchRuns(world);

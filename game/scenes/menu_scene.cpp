@@ -32,6 +32,7 @@
 #include "game/progress/consent_answer.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/world_services.h"
+#include "game/replay/run_recorder.h"
 #include "game/scenes/scene_objects.h"
 #include "game/scenes/scene_table.h"
 #include "game/scenes/stunt_bike_settings.h"
@@ -650,7 +651,10 @@ void BuildMainMenu(World& world) {
   Place(Btn(world, "DeleteReplayNoBtn", &confirm, "Keep", {backward, pageOp(&ReplaysPage::CancelDelete)}).gameObject(),
         kBottom, {200, 64}, {120, -60});
   replaysPage.confirmPanel = &confirm;
-  replaysPage.library = [&world] { return world.GetService<ReplayLibrary>(); };
+  replaysPage.library = [&world] {
+    RunRecorder* recorder = RunRecorder::Of(world);
+    return recorder ? recorder->library() : nullptr;
+  };
   replaysPage.onWatch = [&world](Replay replay) { WatchReplay(world, std::move(replay), true); };
   // Back from a replay watched from here: the page is open again under the loading cover.
   if (TakeReturnToReplays(world)) replays.SetActive(true);

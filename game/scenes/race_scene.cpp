@@ -48,6 +48,7 @@
 #include "game/scenes/stunt_courses.h"
 #include "game/scenes/stunt_hud_layout.h"
 #include "game/scenes/stunt_scenes.h"
+#include "game/scenes/viewer_scene.h"
 #include "game/stunt/stunt_manager_base.h"
 
 namespace airtime {
@@ -484,6 +485,11 @@ void BuildRaceScene(engine::World& world) {
     g.LoadScene(kRaceSceneName);
   });
   restartAndMenu(complete);
+  ManagerBtn(world, "RaceGhostBtn", &complete, m, [](RaceModeIGM& g) {
+    g.world().SetTimeScale(1);
+    RaceLastRunAgain(g.world());
+    g.RestartLevel();
+  });
 
   GameObject& fail = Obj(world, "MissionFailPanel", &canvas, false);
   manager.MissionFailPanel = fail;

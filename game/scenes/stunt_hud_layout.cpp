@@ -41,6 +41,7 @@ const std::map<std::string, std::string>& Captions() {
       {"LoadScene", "Menu"},
       {"NextLevel", "Next"},
       {"myad", "More games"},
+      {"RaceGhostBtn", "Race this run"},
       {"ExtraTimeBTN", "+40 s for a video"},
       {"rateUsClick", "Rate us"},
       {"notNowClick", "Not now"},
@@ -224,7 +225,10 @@ void LayOutStuntHud(engine::World& world) {
     } else if (n == "PausePanel" || n == "MissionFailPanel" || n == "dialogueRateUs" || n == "noRewardPanel" ||
                n == "BikeUpgradeNotice") {
       LayOutPanel(world, *child, {640, 380});
-    } else if (n == "MissionCompletePanel" || n == "timeFinishedPanel" || n == "oldBikePanel") {
+    } else if (n == "MissionCompletePanel") {
+      // Five buttons under three lines: taller than the other result panels.
+      LayOutPanel(world, *child, {680, 560});
+    } else if (n == "timeFinishedPanel" || n == "oldBikePanel") {
       LayOutPanel(world, *child, {680, 480});
     }
   }

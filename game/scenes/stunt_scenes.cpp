@@ -4,6 +4,7 @@
 #include "game/level/on_screen_pads.h"
 #include "game/scenes/scene_objects.h"
 #include "game/scenes/stunt_hud_layout.h"
+#include "game/scenes/viewer_scene.h"
 
 #include <algorithm>
 #include <functional>
@@ -256,6 +257,10 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
     g.LoadScene(g.world().activeScene().name);
   });
   restartAndMenu(complete);
+  ManagerBtn(world, "RaceGhostBtn", &complete, m, [](IngameManager& g) {
+    RaceLastRunAgain(g.world());
+    g.RestartLevel();
+  });
   Label(world, "CompleteText", "Level complete!", &complete);
   manager.currentPoints = &Label(world, "currentPoints", "0", &complete);
   manager.TotalPoints = &Label(world, "TotalPoints", "0", &complete);

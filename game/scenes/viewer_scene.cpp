@@ -16,6 +16,7 @@
 #include "game/menu/replays_page.h"
 #include "game/progress/progress_keys.h"
 #include "game/progress/world_services.h"
+#include "game/replay/run_recorder.h"
 #include "game/scenes/game_setup.h"
 #include "game/scenes/scene_objects.h"
 #include "game/scenes/scene_table.h"
@@ -168,12 +169,22 @@ bool TakeReturnToReplays(World& world) {
 }
 
 void RaceReplayLevel(World& world, const Replay& replay) {
+  if (RunRecorder* recorder = RunRecorder::Of(world)) recorder->SetNextGhost(replay);
   engine::ProgressStore& store = Store(world);
   if (replay.level > 0) {
     store.SetInt(kCurrentLevel, replay.level);
     store.SetInt(kCurrentLevelRacingNew, replay.level);
   }
   if (!world.LoadScene(replay.scene)) engine::LogError("Replays: the scene '{}' is not in this build", replay.scene);
+}
+
+void RaceLastRunAgain(World& world) {
+  RunRecorder* recorder = RunRecorder::Of(world);
+  if (!recorder || !recorder->lastRun()) {
+    engine::LogError("Replays: no run has ended here to race again");
+    return;
+  }
+  recorder->SetNextGhost(*recorder->lastRun());
 }
 
 std::unique_ptr<World> MakeReplayWorld(const World& game, const Replay& replay) {
@@ -183,6 +194,8 @@ std::unique_ptr<World> MakeReplayWorld(const World& game, const Replay& replay) 
   if (const engine::Device* device = game.GetService<engine::Device>()) config.device = device->Profile();
   config.store = std::make_unique<engine::MemoryStore>(Store(game).All());
   InstallGame(*ride, std::move(config));
+  // Watching a run is no run of the player's.
+  if (RunRecorder* recorder = RunRecorder::Of(*ride)) recorder->SetRecording(false);
   engine::ProgressStore& store = Store(*ride);
   store.SetInt(kSelectedVehicle, replay.vehicle);
   if (replay.level > 0) {

@@ -22,9 +22,11 @@ void WatchReplay(engine::World& world, Replay replay, bool fromReplaysPage = fal
 // Whether the menu now loading should open on the Replays page (asked once).
 bool TakeReturnToReplays(engine::World& world);
 
-// Starts the replay's level (its scene, its level number) for the player to race it; its kept best run rides
-// as the ghost.
+// Starts the replay's level (its scene, its level number) for the player to race it, with it as the ghost.
 void RaceReplayLevel(engine::World& world, const Replay& replay);
+
+// The next run of the level just ridden races it as the ghost (from a result panel).
+void RaceLastRunAgain(engine::World& world);
 
 // A fresh world with the game installed, as `game` has it (its device, a copy of its progress that keeps
 // nothing), set for the replay (its seed, step rate, vehicle and level) and its scene loaded; null when this

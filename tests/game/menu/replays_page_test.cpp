@@ -9,7 +9,9 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "game/replay/ghost_rider.h"
 #include "game/replay/replay_library.h"
+#include "game/replay/run_recorder.h"
 #include "game/scenes/stunt_scenes.h"
 #include "game/scenes/viewer_scene.h"
 #include "game/viewer/replay_viewer.h"
@@ -136,12 +138,31 @@ TEST_F(ReplaysPageTest, LeavingTheViewerComesBackToThePage) {
   EXPECT_FALSE(ctx.IsActive("ReplaysPanel")) << "only once: the next menu opens on the garage";
 }
 
-TEST_F(ReplaysPageTest, RaceStartsTheRunsLevel) {
-  ASSERT_TRUE(ctx.Click("ReplayRow 0"));
+TEST_F(ReplaysPageTest, RaceStartsTheRunsLevelWithThatRunAsTheGhost) {
+  // Level 2's best run rides at x -50; a slower run of it, which is not its best, at x 123.
+  auto withPoses = [](Replay r, float x) {
+    r.poseHz = 10;
+    for (int i = 0; i < 40; ++i) r.poses.push_back(QuantisePose({x, 30, 2.0f + static_cast<float>(i)}, {}));
+    return r;
+  };
+  ReplayLibrary folder(ctx.dataDir());
+  std::filesystem::remove_all(Folder());
+  ASSERT_TRUE(
+      folder.Save(withPoses(RunOf(kCareerSceneName, 2, ReplayResult::kFinished, 40000, 0, kDate), -50)).error.empty());
+  ASSERT_TRUE(folder.Save(withPoses(RunOf(kCareerSceneName, 2, ReplayResult::kFinished, 52000, 0, kDate + 60), 123))
+                  .error.empty());
+  page->Refresh();
+  ASSERT_EQ(page->entries().size(), 3u);
+  ASSERT_EQ(Cell(1, 2), "0:52.00") << "the newest run, not the best";
+  ASSERT_TRUE(ctx.Click("ReplayRow 1"));
   ASSERT_TRUE(ctx.Click("RaceGhostBtn"));
   ctx.Frames(1);
   EXPECT_EQ(ctx.world().activeScene().name, kCareerSceneName);
   EXPECT_EQ(ctx.store().GetInt("CurrentLevel"), 2);
+  ctx.Frames(3);
+  engine::GameObject* ghost = ctx.world().FindIncludingInactive(kGhostName);
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_NEAR(ghost->transform().position().x, 123.0f, 0.01f) << "the chosen run rides as the ghost";
 }
 
 TEST_F(ReplaysPageTest, PagesHoldSevenRowsEach) {
@@ -162,6 +183,36 @@ TEST_F(ReplaysPageTest, PagesHoldSevenRowsEach) {
   EXPECT_EQ(page->chosen(), 10u) << "a row on the second page chooses the replay shown there";
   ASSERT_TRUE(ctx.Click("ReplaysBackBtn"));
   EXPECT_FALSE(ctx.IsActive("ReplaysPanel"));
+}
+
+}  // namespace
+}  // namespace airtime
+
+namespace airtime {
+namespace {
+
+// "RaceGhostBtn" on a level's result panel: the run just finished rides as the ghost of the next one, with the
+// ghost setting off so that no kept best could; Restart beside it brings no ghost.
+TEST(ResultPanelRaceGhost, TheRunJustFinishedRidesTheNextRunAsItsGhost) {
+  for (const char* button : {"RaceGhostBtn", "RestartLevel"}) {
+    SCOPED_TRACE(button);
+    test::SceneTestOptions options;
+    options.keys = {{"CurrentLevel", 1}, {"SelectedVehicle", 0}, {"GhostOn", 0}};
+    options.ads.outcome = engine::AdsOutcome::kNoFill;
+    test::SceneTestContext game(options);
+    ASSERT_TRUE(game.Load(kCareerSceneName));
+    game.world().input().autopilot = true;
+    RunRecorder* recorder = RunRecorder::Of(game.world());
+    ASSERT_NE(recorder, nullptr);
+    for (int frame = 0; frame < 60 * 60 && !game.IsActive("MissionCompletePanel"); ++frame) game.Frames(1);
+    ASSERT_TRUE(game.IsActive("MissionCompletePanel"));
+    ASSERT_TRUE(recorder->lastRun());
+    game.world().input().autopilot = false;
+    ASSERT_TRUE(game.Click(button)) << game.lastError();
+    for (int frame = 0; frame < 120 && !game.world().FindIncludingInactive(kGhostName); ++frame) game.Frames(1);
+    EXPECT_FALSE(game.IsActive("MissionCompletePanel")) << "the level started again";
+    EXPECT_EQ(game.world().FindIncludingInactive(kGhostName) != nullptr, std::string(button) == "RaceGhostBtn");
+  }
 }
 
 }  // namespace
