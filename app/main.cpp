@@ -268,8 +268,10 @@ int main(int argc, char** argv) {
   for (const std::string& error : rotateErrors) engine::LogError("Data directory {}: {}", dataDir.string(), error);
   if (dataLock.state() == engine::DataDirLock::State::kUnlocked) {
     engine::LogError("Data directory {}: {}; starting without a lock on it", dataDir.string(), dataLock.error());
-  } else if (int stale = engine::RemoveStaleTempFiles(dataDir); stale > 0) {
-    engine::LogInfo("Data directory {}: removed {} temporary file(s) an earlier run left", dataDir.string(), stale);
+  } else {
+    if (!dataLock.error().empty()) engine::LogError("Data directory {}: {}", dataDir.string(), dataLock.error());
+    if (int stale = engine::RemoveStaleTempFiles(dataDir); stale > 0)
+      engine::LogInfo("Data directory {}: removed {} temporary file(s) an earlier run left", dataDir.string(), stale);
   }
   // Attached before the game starts so `expect log` sees start-up lines too.
   // A live script names its texts as it goes: the latest lines are kept for them.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -44,8 +45,19 @@ DataDirLock::DataDirLock(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, ec);
   const std::filesystem::path file = dir / "airtime.lock";
   fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+  struct stat info {};
+  const bool notAFile = fd_ < 0 ? (errno == ELOOP || errno == EISDIR || errno == ENXIO)
+                                : (::fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode));
+  if (notAFile) {
+    // A link, folder or FIFO in the lock file's place holds no lock of ours, and running unlocked would
+    // let two launches share the store: the folder itself is locked instead, as every Airtime meeting
+    // the same thing there does.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0) error_ = file.string() + " is not a regular file; the folder itself is locked instead";
+  }
   if (fd_ < 0) {
-    error_ = "cannot open " + file.string() + ": " + std::strerror(errno);
+    error_ = "cannot open " + (notAFile ? dir.string() : file.string()) + ": " + std::strerror(errno);
     return;
   }
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {

@@ -30,7 +30,7 @@ class DataDirLock {
   DataDirLock& operator=(const DataDirLock&) = delete;
 
   State state() const { return state_; }
-  // For kUnlocked: why.
+  // For kUnlocked: why; for kHeld, when the folder was locked in place of its lock file: why.
   const std::string& error() const { return error_; }
 
  private:

@@ -40,7 +40,7 @@ check() {
 
 # The data directory's own files. The limit of each kind: the consent answer 256 bytes, the games
 # service's record 1 MiB, the records 4 MiB (rotated at launch); 2 GiB is past all of them.
-for name in consent_sdk.txt games_service.txt airtime.log events.jsonl ads_requests.jsonl; do
+for name in consent_sdk.txt games_service.txt airtime.log events.jsonl ads_requests.jsonl airtime.lock; do
   for kind in fifo zero folder big outside; do
     data="$work/$name-$kind"
     mkdir -p "$data"
@@ -49,7 +49,9 @@ for name in consent_sdk.txt games_service.txt airtime.log events.jsonl ads_reque
     named=yes
     # events.jsonl is written only when a design event is sent, which a splash run does not do; a
     # record far over its limit is rotated, not refused; a kept file read through a link is read.
+    # The lock file is never read: one of any size is simply locked.
     if [[ $name == events.jsonl || ($kind == big && $name == *.jsonl) || ($kind == big && $name == airtime.log) ]] ||
+      [[ $kind == big && $name == airtime.lock ]] ||
       [[ $kind == outside && ($name == consent_sdk.txt || $name == games_service.txt) ]]; then
       named=no
     fi

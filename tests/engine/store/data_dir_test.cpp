@@ -91,6 +91,31 @@ TEST(DataDirLock, AFolderThatCannotHoldTheLockIsNotBusy) {
   EXPECT_NE(lock.state(), DataDirLock::State::kBusy);
 }
 
+// Something planted in the lock file's place still leaves one Airtime to a directory: the folder itself
+// is locked, and nothing is written through a link.
+TEST(DataDirLock, ALockFileThatIsNotAFileStillKeepsASecondLaunchOut) {
+  for (const std::string kind : {"outside", "dangling", "folder", "fifo"}) {
+    SCOPED_TRACE(kind);
+    test::ScratchDir dir;
+    const std::filesystem::path data = dir / "data", lock = data / "airtime.lock";
+    std::filesystem::create_directory(data);
+    test::WriteBytes(dir / "outside", "not yours");
+    if (kind == "outside") std::filesystem::create_symlink(dir / "outside", lock);
+    if (kind == "dangling") std::filesystem::create_symlink(dir / "nowhere", lock);
+    if (kind == "folder") std::filesystem::create_directory(lock);
+    if (kind == "fifo") {
+      ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
+    }
+    DataDirLock first(data);
+    EXPECT_EQ(first.state(), DataDirLock::State::kHeld) << first.error();
+    EXPECT_NE(first.error().find("the folder itself is locked instead"), std::string::npos) << first.error();
+    DataDirLock second(data);
+    EXPECT_EQ(second.state(), DataDirLock::State::kBusy) << second.error();
+    EXPECT_EQ(test::ReadBytes(dir / "outside"), "not yours");
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+  }
+}
+
 TEST(RemoveStaleTempFiles, RemovesLeftoversAndNeverWritesThroughTheirLinks) {
   test::ScratchDir dir;
   test::WriteBytes(dir / "outside", "keep me");
