@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/physics/rigid_body.h"
 #include "game/replay/ghost_rider.h"
 
 namespace airtime {
@@ -39,9 +40,12 @@ uint64_t HashPoses(engine::World& world, uint64_t hash) {
       stack.pop_back();
       // The ghost and its time only show a run already ridden: they are no part of the simulation.
       if (o->name() == kGhostName || o->name() == kGhostDifferenceName) continue;
-      const engine::Vec3 p = o->transform().position();
-      const engine::Quat q = o->transform().rotation();
-      for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) hash = Mix(hash, v);
+      // Only bodies: cameras and the interface follow the frames, which a window times as it can.
+      if (o->GetComponent<engine::RigidBody>()) {
+        const engine::Vec3 p = o->transform().position();
+        const engine::Quat q = o->transform().rotation();
+        for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) hash = Mix(hash, v);
+      }
       for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
     }
   }

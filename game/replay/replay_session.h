@@ -13,7 +13,7 @@ namespace airtime {
 // The held bits of `input` as a replay keeps them.
 uint8_t ReplayHeldBits(const engine::InputState& input);
 
-// FNV-1a over the bits of every object's world position and rotation, in hierarchy order.
+// FNV-1a over the bits of every rigid body's world position and rotation, in hierarchy order.
 uint64_t HashPoses(engine::World& world, uint64_t hash);
 
 class ReplaySession {
