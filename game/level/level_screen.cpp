@@ -12,6 +12,14 @@ namespace airtime {
 std::string FormatCountdown(int minutes, int seconds) { return fmt::format("{:02}:{:02}", minutes, seconds); }
 
 void ShowCountdown(engine::Text& label, int minutes, int seconds) {
+  // Every frame: the clock's usual "MM:SS" is written out by hand.
+  if (minutes >= 0 && minutes < 100 && seconds >= 0 && seconds < 100) {
+    const char text[5] = {static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
+                          static_cast<char>('0' + seconds / 10), static_cast<char>('0' + seconds % 10)};
+    const std::string_view shown(text, sizeof text);
+    if (label.text != shown) label.text.assign(shown);
+    return;
+  }
   char buffer[32];
   const auto out = fmt::format_to_n(buffer, sizeof buffer, FMT_COMPILE("{:02}:{:02}"), minutes, seconds);
   if (out.size > sizeof buffer) {

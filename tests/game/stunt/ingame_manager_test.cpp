@@ -18,7 +18,9 @@ TEST(StuntTimer, TheLabelReadsTheFormattedCountdown) {
     int minutes, seconds;
     const char* text;
   };
-  const Case cases[] = {{1, 15, "01:15"}, {0, 0, "00:00"}, {0, -5, "00:-5"}, {-1, -12, "-1:-12"}, {123, 59, "123:59"}};
+  const Case cases[] = {{1, 15, "01:15"},    {0, 0, "00:00"},   {0, -5, "00:-5"},  {-1, -12, "-1:-12"},
+                        {123, 59, "123:59"}, {9, 5, "09:05"},   {99, 59, "99:59"}, {100, 0, "100:00"},
+                        {10, 10, "10:10"},   {0, 100, "00:100"}};
   engine::World world;
   auto& label = world.CreateObject("Time").AddComponent<engine::Text>();
   for (const Case& c : cases) {
