@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "game/progress/progress_keys.h"
@@ -317,6 +319,18 @@ TEST(ModeGates, TheRacingPageLeadsToTheThreeRacingLists) {
   }
 }
 
+// The names of the objects active in the scene, in hierarchy order.
+std::vector<std::string> ActiveObjects(engine::World& world) {
+  std::vector<std::string> out;
+  std::function<void(const engine::GameObject&)> walk = [&](const engine::GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    out.push_back(o.name());
+    for (const engine::GameObject* child : o.children()) walk(*child);
+  };
+  for (const engine::GameObject* root : world.RootObjects()) walk(*root);
+  return out;
+}
+
 TEST(Panels, ActivateDeactivateLoadLevelAndDesignEvents) {
   engine::LogCapture log;
   MenuWorld w;
@@ -327,7 +341,11 @@ TEST(Panels, ActivateDeactivateLoadLevelAndDesignEvents) {
   EXPECT_TRUE(settings->activeSelf());
   menu.DeactivatePanel(settings);
   EXPECT_FALSE(settings->activeSelf());
+  // A panel the scene does not have changes nothing and the menu goes on.
+  const std::vector<std::string> before = ActiveObjects(w.world());
   menu.ActivatePanel(nullptr);
+  menu.DeactivatePanel(nullptr);
+  EXPECT_EQ(ActiveObjects(w.world()), before);
   menu.LoadLevel("anything");
   EXPECT_TRUE(w.Active("LoadingPanel"));
   menu.sendDesignEvent("menu button");

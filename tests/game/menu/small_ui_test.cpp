@@ -153,14 +153,23 @@ TEST(LocalizationHandler, PicksTheLanguageTextOrDefaulkt) {
 }
 
 TEST(LocalizationHandler, FillsTheLabelAgainEachTimeItIsShown) {
-  SceneTestOptions o;
-  o.device.systemLanguage = SystemLanguage::German;
-  SmallScene s(BuildLabel, std::move(o));
-  s.Object("Label")->GetComponent<engine::Text>()->text = "changed";
-  s.Object("Label")->SetActive(false);
-  s.Object("Label")->SetActive(true);
-  EXPECT_EQ(s.ctx->TextOf("Label"), "de");
-  EXPECT_NE(ShapeMenuArabic("مرحبا"), "مرحبا") << "Arabic devices get the shaped form";
+  struct Case {
+    SystemLanguage language;
+    std::string text;
+  };
+  // An Arabic label is shaped again at each showing, not put back as stored.
+  const Case cases[] = {{SystemLanguage::German, "de"}, {SystemLanguage::Arabic, ShapeMenuArabic("مرحبا")}};
+  ASSERT_NE(cases[1].text, "مرحبا") << "the stored and the shaped form must differ for this case to tell them apart";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(engine::SystemLanguageName(c.language)));
+    SceneTestOptions o;
+    o.device.systemLanguage = c.language;
+    SmallScene s(BuildLabel, std::move(o));
+    s.Object("Label")->GetComponent<engine::Text>()->text = "changed";
+    s.Object("Label")->SetActive(false);
+    s.Object("Label")->SetActive(true);
+    EXPECT_EQ(s.ctx->TextOf("Label"), c.text);
+  }
 }
 
 // --- attention animations --------------------------------------------------------------------
