@@ -25,6 +25,10 @@ inline engine::Device& DeviceOf(const engine::World& world) {
   return *d;
 }
 
+// Marks a world that rides a recorded run again (the replay viewer's): its events were sent when it was
+// ridden, so it sends none.
+struct ReplayRide {};
+
 // The event-analytics service, or null.
 inline engine::EventAnalytics* Analytics(const engine::World& world) {
   return world.GetService<engine::EventAnalytics>();

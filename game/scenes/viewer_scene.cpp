@@ -194,6 +194,7 @@ std::unique_ptr<World> MakeReplayWorld(const World& game, const Replay& replay) 
   if (const engine::Device* device = game.GetService<engine::Device>()) config.device = device->Profile();
   config.store = std::make_unique<engine::MemoryStore>(Store(game).All());
   InstallGame(*ride, std::move(config));
+  ride->AddService(std::make_unique<ReplayRide>());
   // Watching a run is no run of the player's.
   if (RunRecorder* recorder = RunRecorder::Of(*ride)) recorder->SetRecording(false);
   engine::ProgressStore& store = Store(*ride);

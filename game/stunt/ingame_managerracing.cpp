@@ -139,6 +139,7 @@ void IngameManagerracing::LevelFail() {}
 
 void IngameManagerracing::myAdFunc() {
   StuntManagerBase::myAdFunc();
+  if (world().GetService<ReplayRide>()) return;
   engine::EventAnalytics* analytics = Analytics(world());
   if (!analytics) {
     engine::LogError("Analytics: Error in Analytics: no analytics service for \"MyadClicked\"");

@@ -62,6 +62,7 @@ void StuntManagerBase::Test() {
 bool StuntManagerBase::IsLowMemory() const { return DeviceOf(world()).IsLowMemory(); }
 
 void StuntManagerBase::SendEvent(std::string_view name) const {
+  if (world().GetService<ReplayRide>()) return;
   CustomAnalytics::logDesignEvent(Analytics(world()), name);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/input_router.h"
 #include "engine/render/scene_view.h"
@@ -154,6 +155,16 @@ TEST_F(ReplayViewerTest, AStepBackThenForwardReturnsToTheSamePose) {
   viewer->StepForward();
   EXPECT_EQ(viewer->step(), kRideSteps) << "no step past the end";
   EXPECT_EQ(Hash(), Recorded(kRideSteps));
+}
+
+// Every seek back rides the run again from its start: its analytics events were sent when it was ridden.
+TEST_F(ReplayViewerTest, RidingARunAgainSendsNoAnalyticsEvent) {
+  engine::LogCapture log;
+  viewer->SeekTo(300);
+  viewer->SeekTo(10);
+  viewer->Play();
+  ctx.Frames(30);
+  EXPECT_EQ(log.Count("Analytics:"), 0u);
 }
 
 TEST_F(ReplayViewerTest, EachSpeedReachesTheEndInItsShareOfTheTime) {
