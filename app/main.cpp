@@ -36,6 +36,7 @@
 #include "game/progress/progress_keys.h"
 #include "game/progress/world_services.h"
 #include "game/replay/replay_file.h"
+#include "game/replay/replay_library.h"
 #include "game/replay/replay_session.h"
 #include "game/replay/run_recorder.h"
 #include "game/scenes/game_setup.h"
@@ -272,6 +273,8 @@ int main(int argc, char** argv) {
     if (!dataLock.error().empty()) engine::LogError("Data directory {}: {}", dataDir.string(), dataLock.error());
     if (int stale = engine::RemoveStaleTempFiles(dataDir); stale > 0)
       engine::LogInfo("Data directory {}: removed {} temporary file(s) an earlier run left", dataDir.string(), stale);
+    if (int stale = airtime::ReplayLibrary(dataDir).RemoveStaleTemporaries(); stale > 0)
+      engine::LogInfo("Replays: removed {} temporary file(s) a save cut short left", stale);
   }
   // Attached before the game starts so `expect log` sees start-up lines too.
   // A live script names its texts as it goes: the latest lines are kept for them.

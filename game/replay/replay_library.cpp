@@ -153,6 +153,19 @@ ReplaySaved ReplayLibrary::Save(Replay replay) {
   return saved;
 }
 
+int ReplayLibrary::RemoveStaleTemporaries() {
+  int removed = 0;
+  std::error_code ec;
+  std::vector<std::filesystem::path> stale;
+  for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.find(std::string(kExtension) + ".tmp-") != std::string::npos) stale.push_back(it->path());
+  }
+  for (const auto& path : stale)
+    if (std::filesystem::remove(path, ec)) ++removed;
+  return removed;
+}
+
 std::string ReplayLibrary::Delete(std::string_view file) {
   if (!PlainName(file)) return fmt::format("{}: not a replay's name in {}", file, folder_.string());
   const std::filesystem::path path = folder_ / file;

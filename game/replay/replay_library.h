@@ -59,6 +59,10 @@ class ReplayLibrary {
   // Removes a listed file; returns "" or what went wrong.
   std::string Delete(std::string_view file);
 
+  // At launch, with the data directory locked: the temporaries a killed save left ("NAME.rpl.tmp-…") go.
+  // Returns how many.
+  int RemoveStaleTemporaries();
+
   static std::string GhostFileName(std::string_view scene, int32_t level);
 
  private:

@@ -170,6 +170,20 @@ TEST(ReplayLibraryTest, LoadAndDeleteTakeOnlyTheFolderOwnNames) {
   EXPECT_FALSE(library.Ghost("StuntCareer", 1));
 }
 
+TEST(ReplayLibraryTest, TemporariesASaveCutShortLeftGoAtLaunch) {
+  ScratchDir dir;
+  ReplayLibrary library(dir.Path(), std::string(kPhysics));
+  library.Save(Ride("StuntCareer", 1, 5000, ReplayResult::kFinished));
+  WriteBytes(library.folder() / "run-000002.rpl.tmp-a1b2c3", "half a repl");
+  WriteBytes(library.folder() / "best-StuntCareer-1.rpl.tmp-zzzzzz", "");
+  WriteBytes(library.folder() / "notes.tmp-keep", "the player's own file");
+  EXPECT_EQ(library.RemoveStaleTemporaries(), 2);
+  const auto files = Contents(library.folder());
+  EXPECT_EQ(files.size(), 3u);
+  EXPECT_TRUE(files.contains("run-000001.rpl"));
+  EXPECT_TRUE(files.contains("notes.tmp-keep"));
+}
+
 // Runs `check` in a child process after `limit` (a file-size cap, lost privileges) is in place;
 // returns what the child reported, "" when it passed.
 std::string InChild(const std::function<void()>& limit, const std::function<std::string()>& check) {
