@@ -14,6 +14,7 @@ TEST(JsonLineQuote, KeepsUtf8AndEscapesEveryOtherByte) {
   } cases[] = {
       {"LevelBTNs 5", R"("LevelBTNs 5")"},
       {"quote\" back\\ nl\n tab\t \x01", R"("quote\" back\\ nl\n tab\t \u0001")"},
+      {"bs\b ff\f cr\r \x1F", R"("bs\b ff\f cr\r \u001f")"},
       {"Gr\xC3\xB6\xC3\x9F"
        "e \xE2\x82\xAC \xF0\x9F\x8F\x8D",  // 2-, 3- and 4-byte sequences stay
        "\"Gr\xC3\xB6\xC3\x9F"
