@@ -74,6 +74,9 @@ class InputState {
   }
 
   bool autopilot = false;
+  // Presses of the level's Reset button so far: a button on the screen, not a held input, but it moves
+  // the vehicle, so whatever records the ride counts them.
+  uint32_t resets = 0;
   // Analog steering for the tilt scheme on a desktop: the gamepad's stick
   // (-1 to 1) while it is off centre, and the mouse's place across the
   // window (0 left to 1 right) once it has moved there.

@@ -156,6 +156,8 @@ std::string EncodeReplay(const Replay& replay) {
     }
     for (int16_t q : p.rotation) Put<uint16_t>(out, static_cast<uint16_t>(q));
   }
+  Put<uint32_t>(out, static_cast<uint32_t>(replay.resets.size()));
+  for (uint32_t step : replay.resets) PutVarint(out, step);
   Put<uint64_t>(out, Fnv1a(out));
   return out;
 }
@@ -246,7 +248,22 @@ ReplayDecode Decode(std::string_view bytes, const std::string_view* physicsIdent
       q = static_cast<int16_t>(v);
     }
   }
-  if (head.left() != 0) return refuse(fmt::format("{} unexpected bytes after its poses", head.left()));
+  uint32_t resetCount = 0;
+  if (!head.Get(resetCount)) return refuse("its resets are missing");
+  // Each takes a byte at least.
+  if (resetCount > head.left())
+    return refuse(fmt::format("{} resets cannot fit its {} bytes", resetCount, head.left()));
+  r.resets.resize(resetCount);
+  for (uint32_t i = 0; i < resetCount; ++i) {
+    uint32_t step = 0;
+    if (!head.GetVarint(step)) return refuse(fmt::format("reset {} is cut short or malformed", i + 1));
+    if (step > r.Steps())
+      return refuse(fmt::format("reset {} comes at step {}, after its {} steps", i + 1, step, r.Steps()));
+    if (i > 0 && step < r.resets[i - 1])
+      return refuse(fmt::format("reset {} at step {} comes before the one at step {}", i + 1, step, r.resets[i - 1]));
+    r.resets[i] = step;
+  }
+  if (head.left() != 0) return refuse(fmt::format("{} unexpected bytes after its resets", head.left()));
   return {std::move(r), {}};
 }
 

@@ -6,12 +6,14 @@
 //   a LEB128 varint)
 //   · u8 result · u32 time in ms · i32 level · i64 date (Unix seconds)
 //   · u32 splits · splits × u32 ms · u16 poses per second · u32 poses · poses
+//   · u32 resets · resets × (the step it came before, a LEB128 varint)
 //   · u64 FNV-1a checksum of every byte before it
 // where str is a u16 length and that many bytes. Held bit i is engine::VehicleInput i; bit 7: the
 // autopilot rode that step (it decides from the world alone, so riding it again rides the same).
 // A pose is the rider's position in mm (the first as three i32, each later one as three zigzag
 // LEB128 varints of its change) and rotation as four i16 (x y z w, times 32767); the time is the
-// level's own clock at its end, the splits are that clock at each checkpoint passed.
+// level's own clock at its end, the splits are that clock at each checkpoint passed. A reset is a press
+// of the level's Reset button: it moves the rider as no held input does, so a replay presses it again.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +25,7 @@
 namespace airtime {
 
 inline constexpr std::string_view kReplayMagic = "ATREPLAY";
-inline constexpr uint16_t kReplayVersion = 2;
+inline constexpr uint16_t kReplayVersion = 3;
 // A day of riding at 240 steps a second; more is no ride of ours but a damaged count.
 inline constexpr uint32_t kMaxReplaySteps = 24u * 3600u * 240u;
 inline constexpr size_t kMaxReplayTextBytes = 256;
@@ -62,6 +64,7 @@ struct Replay {
   std::vector<uint32_t> splitsMs;  // the level's time at each checkpoint passed
   uint16_t poseHz = 0;             // 0: no poses
   std::vector<ReplayPose> poses;   // the rider's pose poseHz times a second from the first step
+  std::vector<uint32_t> resets;    // Reset pressed before these steps (0: before the first), in order
 
   uint32_t Steps() const;
   // Appends one step's held bits, extending the last run when they did not change.

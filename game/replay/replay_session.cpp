@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/ui/button.h"
 #include "game/replay/ghost_rider.h"
 
 namespace airtime {
@@ -56,6 +57,8 @@ void ReplaySession::Record(engine::World& world, Replay header) {
   world_ = &world;
   replay_ = std::move(header);
   replay_.runs.clear();
+  replay_.resets.clear();
+  resetsSeen_ = world.input().resets;
   playing_ = false;
   world.SetBeforeFixedStep([this] { BeforeStep(); });
 }
@@ -82,12 +85,19 @@ void ReplaySession::BeforeStep() {
       ended_ = true;
       return;
     }
+    for (; resetsSeen_ < world.input().resets; ++resetsSeen_) replay_.resets.push_back(steps_);
     if (hashPoses_) poseHash_ = HashPoses(world, poseHash_);
     replay_.Append(ReplayHeldBits(world.input()));
     ++steps_;
     return;
   }
   engine::InputState& input = world.input();
+  // Pressed where the rider pressed it: between the steps it came between, before the poses are taken.
+  for (; nextReset_ < replay_.resets.size() && replay_.resets[nextReset_] <= steps_; ++nextReset_) {
+    std::string why;
+    if (!engine::PressButton(world, "ResetCar", &why))
+      engine::LogError("Replay: Reset at step {} not pressed: {}", steps_, why);
+  }
   // Every pose before each ridden step, and once after the last: as a recording folds them.
   if (hashPoses_) poseHash_ = HashPoses(world, poseHash_);
   if (run_ >= replay_.runs.size()) {

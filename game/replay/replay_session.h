@@ -46,6 +46,8 @@ class ReplaySession {
   uint32_t steps_ = 0;
   size_t run_ = 0;
   uint32_t inRun_ = 0;
+  uint32_t resetsSeen_ = 0;  // recording: the input's count of Reset presses at the last step
+  size_t nextReset_ = 0;     // playing: the first of the replay's resets not yet pressed
 };
 
 }  // namespace airtime

@@ -49,6 +49,7 @@ void RunRecorder::AfterSceneLoad() {
   r.poseHz = static_cast<uint16_t>(std::min<uint32_t>(hz / stride_, kMaxReplayPoseHz));
   run_ = std::move(r);
   steps_ = 0;
+  resetsSeen_ = world_.input().resets;
   checkpoints_ = 0;
   levelKnown_ = false;
 }
@@ -75,6 +76,8 @@ void RunRecorder::AfterFixedStep() {
     nextGhost_.reset();
     if (ghost) ghost_ = std::make_unique<GhostRider>(world_, std::move(*ghost), run_->fixedHz);
   }
+  // A press between the last step and this one came before this one.
+  for (; resetsSeen_ < world_.input().resets; ++resetsSeen_) run_->resets.push_back(steps_);
   run_->Append(ReplayHeldBits(world_.input()));
   ++steps_;
   const uint32_t nowMs = static_cast<uint32_t>(std::llround(1000.0 * steps_ / std::max<uint32_t>(run_->fixedHz, 1)));

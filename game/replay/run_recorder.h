@@ -78,6 +78,7 @@ class RunRecorder : public engine::WorldSystem {
   const Watched* current_ = nullptr;
   std::optional<Replay> run_;
   uint32_t steps_ = 0;
+  uint32_t resetsSeen_ = 0;  // the input's count of Reset presses at the last step
   uint32_t stride_ = 6;
   int checkpoints_ = 0;
   bool levelKnown_ = false;

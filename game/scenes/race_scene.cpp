@@ -411,7 +411,10 @@ void BuildRaceScene(engine::World& world) {
     g.playButtonSound();
     g.PauseButton(pause.Get());
   });
-  GameObject& resetBtn = ManagerBtn(world, "ResetCar", &hud, m, [](RaceModeIGM& g) { g.ResetCar(); });
+  GameObject& resetBtn = ManagerBtn(world, "ResetCar", &hud, m, [](RaceModeIGM& g) {
+    ++g.world().input().resets;
+    g.ResetCar();
+  });
   GameObject& controls = Obj(world, "Controls", &hud);
   controls.AddComponent<OnScreenPads>();
   manager.controlButtons = controls;

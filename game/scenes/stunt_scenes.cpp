@@ -218,7 +218,10 @@ void BuildStuntScene(engine::World& world, StuntScene kind) {
   GameObject& pauseBtn =
       ManagerBtn(world, "PauseBtn", &hud, m, [pause](IngameManager& g) { g.PauseButton(pause.Get()); });
   manager.PauseBtn = pauseBtn;
-  GameObject& resetBtn = ManagerBtn(world, "ResetCar", &hud, m, [](IngameManager& g) { g.ResetCar(); });
+  GameObject& resetBtn = ManagerBtn(world, "ResetCar", &hud, m, [](IngameManager& g) {
+    ++g.world().input().resets;
+    g.ResetCar();
+  });
   GameObject& controls = Obj(world, "Controls", &hud);
   controls.AddComponent<OnScreenPads>();
   manager.OptionalItems = {pauseBtn, resetBtn, controls};

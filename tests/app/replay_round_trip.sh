@@ -2,7 +2,7 @@
 # replay_round_trip.sh RIDE.scn -- airtime args...
 # A press/release ride recorded and ridden again from its replay, each in a fresh data directory, ends with the
 # same hash of every object's pose at every step and the bike where the ride left it; another ride's hash
-# differs (the hash sees the bike), and an autopilot ride replays the same. A replay's script may only watch, and a damaged replay is refused, exit 2.
+# differs (the hash sees the bike), an autopilot ride and a ride with a Reset press replay the same. A replay's script may only watch, and a damaged replay is refused, exit 2.
 set -uo pipefail
 ride=$1
 shift 2
@@ -46,6 +46,26 @@ grep -q "Replay saved: $work/auto.rpl (3600 steps, 1 input runs, finished)" "$wo
   || fail "the autopilot ride was not kept as finished"
 [[ "$(hash_of "$work/auto")" == "$(hash_of "$work/autoplay")" ]] || fail "the autopilot replay rode elsewhere"
 grep -q "Analytics: clear_career1_overall" "$work/autoplay/airtime.log" || fail "the autopilot replay did not clear the level"
+
+# Reset is a button, not a held input: the replay presses it again where the rider pressed it, in a ride
+# and in the in-game recording of the same ride (kept in replays/).
+printf 'wait 1\npress throttle\nwait 3\nclick ResetCar\nwait 2\nrelease throttle\nwait 1\n' >"$work/reset.scn"
+"$@" --headless --scene 2 --seed 5 --data-dir "$work/reset" --run "$work/reset.scn" --record-replay "$work/reset.rpl" \
+  --pose-hash >/dev/null 2>"$work/reset.err" || fail "the ride with a reset failed"
+sed '/click/d' "$work/reset.scn" >"$work/noreset.scn"
+"$@" --headless --scene 2 --seed 5 --data-dir "$work/noreset" --run "$work/noreset.scn" \
+  --record-replay "$work/noreset.rpl" --pose-hash >/dev/null \
+  2>"$work/noreset.err" || fail "the ride without a reset failed"
+[[ "$(hash_of "$work/noreset")" != "$(hash_of "$work/reset")" ]] || fail "the ride's Reset moved nothing"
+kept=$(ls "$work/reset/replays"/run-*.rpl 2>/dev/null | head -1)
+[[ -n "$kept" ]] || fail "the ride with a reset was not kept in replays/"
+for rpl in "$work/reset.rpl" "$kept"; do
+  rm -rf "$work/resetplay"
+  "$@" --headless --data-dir "$work/resetplay" --replay "$rpl" --pose-hash >/dev/null 2>"$work/resetplay.err" \
+    || fail "the replay with a reset failed: $rpl"
+  [[ "$(hash_of "$work/reset")" == "$(hash_of "$work/resetplay")" ]] \
+    || fail "a replay with a reset rode elsewhere: $rpl: $(hash_of "$work/reset") vs $(hash_of "$work/resetplay")"
+done
 
 printf 'press throttle\n' >"$work/steer.scn"
 "$@" --headless --data-dir "$work/steer" --replay "$work/ride.rpl" --run "$work/steer.scn" 2>"$work/steer.err" >/dev/null

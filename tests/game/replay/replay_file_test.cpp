@@ -35,6 +35,8 @@ Replay Sample() {
   // Far-apart and negative positions: the changes between poses wrap and zigzag.
   r.poses = {ReplayPose{{-5, 120000, 3}, {0, 0, 0, 32767}}, ReplayPose{{2147483000, -7, 3}, {-32767, 12, -1, 0}},
              ReplayPose{{-2147483000, -7, 64}, {100, -200, 300, 32000}}};
+  // One before the first step, two pressed between the same two steps.
+  r.resets = {0, 45, 45};
   return r;
 }
 
@@ -43,6 +45,8 @@ constexpr size_t kVersionAt = 8;
 constexpr size_t kHzAt = 47, kStepsAt = 51, kRunCountAt = 55, kFirstRunAt = 59;
 constexpr size_t kResultAt = kFirstRunAt + 6, kSplitCountAt = kResultAt + 17, kPoseHzAt = kSplitCountAt + 12,
                  kPoseCountAt = kPoseHzAt + 2;
+// From the end: the resets' count and their three one-byte steps, then the checksum.
+constexpr size_t kResetCountFromEnd = 15, kLastResetFromEnd = 9;
 
 void PutU32(std::string& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -90,7 +94,7 @@ TEST(ReplayFileTest, RefusesWhatIsNoReplayOfThisBuild) {
       {"a byte flipped", [](std::string& b) { b[kFirstRunAt + 1] ^= 0x10; }, "checksum"},
       {"a byte more", [](std::string& b) { b.push_back('x'); }, "checksum"},
       {"wrong version", [](std::string& b) { b[kVersionAt] = 9; },
-       "replay format version 9, this build reads version 2"},
+       "replay format version 9, this build reads version 3"},
       {"other physics",
        [](std::string& b) {
          b[12] = 'q';
@@ -166,10 +170,34 @@ TEST(ReplayFileTest, RefusesWhatIsNoReplayOfThisBuild) {
        "241 poses a second is more than 240"},
       {"cut in its poses",
        [](std::string& b) {
-         b.resize(b.size() - 12);
+         b.resize(b.size() - 19);
          Reseal(b);
        },
        "pose 3 is cut short or malformed"},
+      {"huge reset count",
+       [](std::string& b) {
+         PutU32(b, b.size() - kResetCountFromEnd, 1000);
+         Reseal(b);
+       },
+       "1000 resets cannot fit"},
+      {"a reset after its steps",
+       [](std::string& b) {
+         b[b.size() - kLastResetFromEnd] = 122;
+         Reseal(b);
+       },
+       "reset 3 comes at step 122, after its 121 steps"},
+      {"resets out of order",
+       [](std::string& b) {
+         b[b.size() - kLastResetFromEnd - 1] = 50;
+         Reseal(b);
+       },
+       "reset 3 at step 45 comes before the one at step 50"},
+      {"a reset's step left unended",
+       [](std::string& b) {
+         b[b.size() - kLastResetFromEnd] = static_cast<char>(0x80);
+         Reseal(b);
+       },
+       "reset 3 is cut short or malformed"},
   };
   for (const Case& c : cases) {
     std::string bytes = EncodeReplay(Sample());
