@@ -26,18 +26,7 @@ constexpr SceneCaption kSceneCaptions[] = {{"StuntCareer", "Career"},
                                            {"SecondMode", "Race"},
                                            {"DerbyMode", "Derby"}};
 
-std::string ResultCaption(const ReplayEntry& e) {
-  if (!e.playable) return "Other build";
-  switch (e.result) {
-    case ReplayResult::kFinished:
-      return "Finished";
-    case ReplayResult::kFailed:
-      return "Failed";
-    case ReplayResult::kUnfinished:
-      break;
-  }
-  return "Unfinished";
-}
+std::string ResultCaption(const ReplayEntry& e) { return e.playable ? ReplayResultName(e.result) : "Other build"; }
 
 }  // namespace
 
@@ -47,6 +36,18 @@ std::string ReplayLevelName(const std::string& scene, int32_t level) {
     return level > 0 ? fmt::format("{} {}", c.caption, level) : std::string(c.caption);
   }
   return level > 0 ? fmt::format("{} {}", scene, level) : scene;
+}
+
+std::string ReplayResultName(ReplayResult result) {
+  switch (result) {
+    case ReplayResult::kFinished:
+      return "Finished";
+    case ReplayResult::kFailed:
+      return "Failed";
+    case ReplayResult::kUnfinished:
+      break;
+  }
+  return "Unfinished";
 }
 
 std::string ReplayDate(int64_t unixSeconds) {

@@ -25,6 +25,8 @@ std::string ReplayLevelName(const std::string& scene, int32_t level);
 std::string ReplayDate(int64_t unixSeconds);
 // "1:05.30".
 std::string ReplayTime(uint32_t ms);
+// "Finished", "Failed" or "Unfinished".
+std::string ReplayResultName(ReplayResult result);
 
 class ReplaysPage : public engine::Component {
  public:

@@ -55,18 +55,6 @@ engine::Button& Btn(World& world, std::string name, GameObject* parent, std::str
   return button;
 }
 
-std::string ResultName(ReplayResult result) {
-  switch (result) {
-    case ReplayResult::kFinished:
-      return "Finished";
-    case ReplayResult::kFailed:
-      return "Failed";
-    case ReplayResult::kUnfinished:
-      break;
-  }
-  return "Unfinished";
-}
-
 void BuildViewer(World& world) {
   GameObject& root = Obj(world, "ReplayViewerRoot", nullptr);
   GameObject& page = Obj(world, "ReplayViewerPage", &root);
@@ -139,7 +127,7 @@ void BuildViewer(World& world) {
   }
   Replay replay = std::move(*pending->replay);
   pending->replay.reset();
-  title.text = fmt::format("{} - {} {}", ReplayLevelName(replay.scene, replay.level), ResultName(replay.result),
+  title.text = fmt::format("{} - {} {}", ReplayLevelName(replay.scene, replay.level), ReplayResultName(replay.result),
                            ReplayClock(replay.timeMs, 1000));
   if (!viewer.Begin(std::move(replay), [&world](const Replay& r) { return MakeReplayWorld(world, r); }))
     title.text = "This replay cannot be ridden here";
